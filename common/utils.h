@@ -1,0 +1,20 @@
+// Window creation and shader program building shared by the viewer.
+#pragma once
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+// One shader of a program: its stage, its source file and the shader name the loader fills in.
+// A list of them ends at an entry whose type is 0 (GL_NONE).
+struct ShaderEntry {
+    GLenum type;
+    const char* path;
+    GLuint shader;
+};
+
+// Opens a 640x480 window with an OpenGL 4.1 core context (falling back to weaker hints),
+// makes it current and loads the GL entry points. Returns null when no window could be made.
+GLFWwindow* CreateWindow(const char* title);
+
+// Compiles and links the shaders of the list into one program. Returns 0 on any failure.
+GLuint LoadShaders(ShaderEntry* shaders);

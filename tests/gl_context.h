@@ -1,0 +1,57 @@
+// One hidden 640x480 window with a current OpenGL 4.1 core context per test binary, and frame reading.
+#pragma once
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+// Opens the window on first use and keeps it for the life of the process; null when it cannot.
+inline GLFWwindow* gl_window() {
+  static GLFWwindow* window = [] {
+    GLFWwindow* w = nullptr;
+    if (!glfwInit()) {
+      fprintf(stderr, "gl_window: glfwInit failed (is DISPLAY set?)\n");
+      return w;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    w = glfwCreateWindow(640, 480, "yardloop test", nullptr, nullptr);
+    if (!w) {
+      fprintf(stderr, "gl_window: no window with an OpenGL 4.1 core context\n");
+      return w;
+    }
+    glfwMakeContextCurrent(w);
+    glewExperimental = GL_TRUE;
+    glewInit();
+    // The loader's probing may leave an error flag behind; start from a clean one.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return w;
+  }();
+  return window;
+}
+
+// An RGBA frame read back from the bound read framebuffer, bottom row first.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+
+  const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+inline Frame read_frame(int width, int height) {
+  Frame f;
+  f.width = width;
+  f.height = height;
+  f.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, f.rgba.data());
+  return f;
+}

@@ -1,28 +1,60 @@
-// OBJ mesh reader: records read with fscanf, corners expanded after the whole file is read.
+// OBJ mesh reader: records scanned from a buffer by fscanf's rules, corners expanded at the end.
 #include "common/objloader.h"
 
-#include <cctype>
-#include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "common/obj_scan.h"
+
 namespace {
+
+using namespace objscan;
+
+const size_t kBufferSize = 256 * 1024;
 
 const char* const kParserMessage =
     "File can't be read by our simple parser :-( Try exporting with other options\n";
 
-// An index as stored in the corner lists: values outside 1..INT_MAX become 0, which no table
-// accepts, so the range check after reading rejects them.
-uint32_t to_index(long value) { return value >= 1 && value <= INT_MAX ? uint32_t(value) : 0; }
+enum class Record { kPosition, kTexture, kNormal, kFace, kOther, kEnd };
 
-// After the third corner of a face: true when the same line goes on with another number.
-bool has_fourth_corner(FILE* file) {
-  int c;
-  do c = getc(file);
-  while (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f');
-  if (c != EOF) ungetc(c, file);
-  return std::isdigit(c) || c == '+' || c == '-';
+// The next record's keyword. The usual "v ", "vt ", "vn " and "f " are recognised in place; any
+// other word is read whole and compared as the C string it makes (up to a NUL byte, if any).
+Record next_record(Input& in) {
+  skip_space(in);
+  if (in.p == in.end) return Record::kEnd;
+  in.want(16);
+  const char* p = in.p;
+  if (p[0] == 'v') {
+    if (space_at(p + 1)) return in.p += 1, Record::kPosition;
+    if (p[1] == 't' && space_at(p + 2)) return in.p += 2, Record::kTexture;
+    if (p[1] == 'n' && space_at(p + 2)) return in.p += 2, Record::kNormal;
+  } else if (p[0] == 'f' && space_at(p + 1)) {
+    return in.p += 1, Record::kFace;
+  }
+  char word[128];
+  size_t length = read_word(in, word);
+  if (length == 0) return Record::kEnd;
+  if (length > 127) return Record::kOther;  // too long for the word buffer: skipped whole
+  if (std::strcmp(word, "v") == 0) return Record::kPosition;
+  if (std::strcmp(word, "vt") == 0) return Record::kTexture;
+  if (std::strcmp(word, "vn") == 0) return Record::kNormal;
+  if (std::strcmp(word, "f") == 0) return Record::kFace;
+  return Record::kOther;
+}
+
+// "%f %f ...": reads up to n floats, stopping at the first that does not convert.
+void read_floats(Input& in, float* v, int n) {
+  for (int k = 0; k < n; ++k)
+    if (!read_float(in, v[k])) return;
+}
+
+// "%d/%d/%d %d/%d/%d %d/%d/%d" and nothing more on the line: false when the face is rejected.
+bool read_face(Input& in, uint32_t c[9]) {
+  for (int k = 0; k < 9; ++k) {
+    if (k % 3 != 0 && !read_literal(in, '/')) return false;
+    if (!read_index(in, c[k])) return false;
+  }
+  return !fourth_corner(in);
 }
 
 // True when every index lies within 1..size of its table.
@@ -34,8 +66,8 @@ bool in_range(const std::vector<uint32_t>& indices, size_t size) {
 
 }  // namespace
 
-bool loadOBJ(const char* path, std::vector<glm::vec4>& out_vertices, std::vector<glm::vec2>& out_uvs,
-             std::vector<glm::vec3>& out_normals) {
+bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
+                     std::vector<glm::vec2>& out_uvs, std::vector<glm::vec3>& out_normals) {
   printf("Loading OBJ file %s...\n", path);
 
   std::vector<glm::vec3> positions;
@@ -49,55 +81,46 @@ bool loadOBJ(const char* path, std::vector<glm::vec4>& out_vertices, std::vector
     getchar();
     return false;
   }
+  setvbuf(file, nullptr, _IONBF, 0);  // the reader has its own buffer
+  Input in(file, buffer_size < 2 ? 2 : buffer_size);
 
-  char word[128];
-  char skip[1000];
-  for (;;) {
-    // The keyword; a word too long for the buffer is dropped whole, with the rest of its line.
-    if (fscanf(file, "%127s", word) == EOF) break;
-    int next = getc(file);
-    if (next != EOF && !std::isspace(next)) {
-      while ((next = getc(file)) != EOF && !std::isspace(next)) {
+  // Records until the end of the file; components that do not convert stay 0.
+  for (Record r; (r = next_record(in)) != Record::kEnd;) {
+    switch (r) {
+      case Record::kPosition: {
+        glm::vec3 v(0.0f);
+        read_floats(in, &v[0], 3);
+        positions.push_back(v);
+        break;
       }
-      if (next != EOF) ungetc(next, file);
-      char* rest = fgets(skip, sizeof skip, file);
-      (void)rest;
-      continue;
-    }
-    if (next != EOF) ungetc(next, file);
-
-    // Vertex data: components that do not convert stay 0.
-    if (strcmp(word, "v") == 0) {
-      glm::vec3 v(0.0f);
-      fscanf(file, "%f %f %f\n", &v[0], &v[1], &v[2]);
-      positions.push_back(v);
-    } else if (strcmp(word, "vt") == 0) {
-      glm::vec2 uv(0.0f);
-      fscanf(file, "%f %f\n", &uv[0], &uv[1]);
-      uv[1] = -uv[1];
-      uvs.push_back(uv);
-    } else if (strcmp(word, "vn") == 0) {
-      glm::vec3 n(0.0f);
-      fscanf(file, "%f %f %f\n", &n[0], &n[1], &n[2]);
-      normals.push_back(n);
-    } else if (strcmp(word, "f") == 0) {
-      // A triangle of p/t/n corners; indices are read as long so that no number overflows.
-      long c[9];
-      int read = fscanf(file, "%ld/%ld/%ld %ld/%ld/%ld %ld/%ld/%ld", &c[0], &c[1], &c[2], &c[3],
-                        &c[4], &c[5], &c[6], &c[7], &c[8]);
-      if (read != 9 || has_fourth_corner(file)) {
-        printf("%s", kParserMessage);
-        fclose(file);
-        return false;
+      case Record::kTexture: {
+        glm::vec2 uv(0.0f);
+        read_floats(in, &uv[0], 2);
+        uv[1] = -uv[1];
+        uvs.push_back(uv);
+        break;
       }
-      for (int k = 0; k < 3; ++k) {
-        position_indices.push_back(to_index(c[3 * k]));
-        uv_indices.push_back(to_index(c[3 * k + 1]));
-        normal_indices.push_back(to_index(c[3 * k + 2]));
+      case Record::kNormal: {
+        glm::vec3 n(0.0f);
+        read_floats(in, &n[0], 3);
+        normals.push_back(n);
+        break;
       }
-    } else {
-      char* rest = fgets(skip, sizeof skip, file);
-      (void)rest;
+      case Record::kFace: {
+        uint32_t c[9];
+        if (!read_face(in, c)) {
+          printf("%s", kParserMessage);
+          fclose(file);
+          return false;
+        }
+        position_indices.insert(position_indices.end(), {c[0], c[3], c[6]});
+        uv_indices.insert(uv_indices.end(), {c[1], c[4], c[7]});
+        normal_indices.insert(normal_indices.end(), {c[2], c[5], c[8]});
+        break;
+      }
+      default:
+        skip_line(in);
+        break;
     }
   }
 
@@ -109,8 +132,12 @@ bool loadOBJ(const char* path, std::vector<glm::vec4>& out_vertices, std::vector
     return false;
   }
 
-  // Expansion: one entry per corner, in file order.
-  for (size_t i = 0; i < position_indices.size(); ++i) {
+  // Expansion: one entry per corner, in file order, into lists grown once to their new length.
+  size_t corners = position_indices.size();
+  out_vertices.reserve(out_vertices.size() + corners);
+  out_uvs.reserve(out_uvs.size() + corners);
+  out_normals.reserve(out_normals.size() + corners);
+  for (size_t i = 0; i < corners; ++i) {
     out_vertices.push_back(glm::vec4(positions[position_indices[i] - 1], 1.0f));
     out_uvs.push_back(uvs[uv_indices[i] - 1]);
     out_normals.push_back(normals[normal_indices[i] - 1]);
@@ -119,4 +146,9 @@ bool loadOBJ(const char* path, std::vector<glm::vec4>& out_vertices, std::vector
   printf("Vertices read: %d\n", int(out_vertices.size()));
   fclose(file);
   return true;
+}
+
+bool loadOBJ(const char* path, std::vector<glm::vec4>& out_vertices, std::vector<glm::vec2>& out_uvs,
+             std::vector<glm::vec3>& out_normals) {
+  return loadOBJBuffered(path, kBufferSize, out_vertices, out_uvs, out_normals);
 }

@@ -1,0 +1,609 @@
+// The real program: its console output, Esc, a missing display, and real keys and pixels in a private X server.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+extern char** environ;
+
+namespace glm {
+void PrintTo(const ivec2& v, std::ostream* os)
+{
+    *os << "(" << v.x << ", " << v.y << ")";
+}
+} // namespace glm
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Under an emulator everything is many times slower; the waits poll, with generous limits.
+bool emulated() { return std::strlen(YARDLOOP_EMULATOR) > 0; }
+double patience() { return emulated() ? 600.0 : 60.0; }
+
+std::vector<std::string> split_words(const std::string& s)
+{
+    std::istringstream in(s);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// --- processes ---
+
+using EnvChanges = std::vector<std::pair<std::string, const char*>>;
+
+// This process's environment with some variables replaced (value) or removed (nullptr).
+std::vector<std::string> environment(const EnvChanges& changes)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        bool changed = false;
+        for (const auto& c : changes)
+            changed |= entry.compare(0, c.first.size() + 1, c.first + "=") == 0;
+        if (!changed)
+            env.push_back(entry);
+    }
+    for (const auto& c : changes)
+        if (c.second)
+            env.push_back(c.first + "=" + c.second);
+    return env;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& v)
+{
+    std::vector<char*> p;
+    for (std::string& s : v)
+        p.push_back(&s[0]);
+    p.push_back(nullptr);
+    return p;
+}
+
+// Starts argv[0] (searched in PATH) with the given environment, working folder and output files.
+// keep_fd stays open in the child; every other descriptor above 2 that the test opened is close-on-exec.
+pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, const std::string& cwd,
+            const std::string& out_path, const std::string& err_path, int keep_fd = -1)
+{
+    std::vector<char*> av = c_strings(argv);
+    std::vector<char*> ev = c_strings(env);
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // Child: only plain system calls from here on.
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+        _exit(126);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0)
+        _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd : {in, out, err})
+        if (fd > 2)
+            close(fd);
+    if (keep_fd >= 0)
+        fcntl(keep_fd, F_SETFD, 0);
+    execvpe(av[0], av.data(), ev.data());
+    _exit(127);
+}
+
+// Waits for a child's exit: its exit status, 128 + signal when killed by one, -1 after the timeout.
+int wait_exit(pid_t pid, double timeout_s)
+{
+    const auto deadline = Clock::now() + std::chrono::duration<double>(timeout_s);
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0)
+            return -2;
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Runs a helper tool to its end and returns its standard output; status receives its exit status.
+std::string run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& env, int* status)
+{
+    char path[] = "/tmp/yl_tool_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) {
+        *status = -3;
+        return "";
+    }
+    close(fd);
+    pid_t pid = spawn(argv, env, "", path, "/dev/null");
+    *status = wait_exit(pid, patience());
+    std::string out = read_file(path);
+    unlink(path);
+    return out;
+}
+
+// A private X server, so that focus, keys and screenshots belong to this test alone.
+class PrivateX {
+public:
+    PrivateX()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                     environment({}), "", "/dev/null", "/dev/null", fds[1]);
+        close(fds[1]);
+        // Xvfb writes the number of the display it found free once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, static_cast<int>(patience() * 1000)) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty())
+            display_ = ":" + number;
+    }
+    ~PrivateX()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            wait_exit(pid_, 10.0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The program started from the build folder, behind the emulator when cross-built.
+class Program {
+public:
+    explicit Program(const EnvChanges& env_changes)
+    {
+        out_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".out";
+        err_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".err";
+        std::vector<std::string> argv = split_words(YARDLOOP_EMULATOR);
+        argv.push_back(std::string(YARDLOOP_BINARY_DIR) + "/yardloop");
+        // The GL driver is unloaded at glfwTerminate and leaves allocations LeakSanitizer reports
+        // without a stack; the exit status stays the program's, and stderr is checked for leaks of ours.
+        EnvChanges changes = env_changes;
+        lsan_ = std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "");
+        lsan_ += (lsan_.empty() ? "" : ":") + std::string("exitcode=0");
+        changes.emplace_back("LSAN_OPTIONS", lsan_.c_str());
+        pid_ = spawn(argv, environment(changes), YARDLOOP_BINARY_DIR, out_, err_);
+    }
+    ~Program()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            wait_exit(pid_, 10.0);
+        }
+        unlink(out_.c_str());
+        unlink(err_.c_str());
+    }
+    // Exit status after the program ends by itself; its output files can then be read.
+    int wait(double timeout_s)
+    {
+        if (pid_ > 0)
+            status_ = wait_exit(pid_, timeout_s);
+        pid_ = -1;
+        return status_;
+    }
+    bool running()
+    {
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            pid_ = -1;
+        }
+        return pid_ > 0;
+    }
+    std::string out() const { return read_file(out_); }
+    std::string err() const { return read_file(err_); }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -2;
+    std::string out_, err_, lsan_;
+};
+
+// Standard error without the sanitizer's leak report, which may only name allocations of the GL
+// driver: a leak whose allocating frame lies in the program's own sources fails the test.
+std::string without_driver_leaks(const std::string& err)
+{
+    const size_t at = err.find("ERROR: LeakSanitizer");
+    if (at == std::string::npos)
+        return err;
+    const std::string report = err.substr(at);
+    std::vector<std::string> lines = lines_of(report);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].find("leak of") == std::string::npos)
+            continue;
+        // Frame #0 is the allocator; #1 allocated it.
+        for (size_t j = i + 1; j < lines.size() && lines[j].find("#") != std::string::npos; ++j) {
+            if (lines[j].find("#1 ") != std::string::npos) {
+                EXPECT_EQ(lines[j].find(YARDLOOP_ROOT), std::string::npos) << "leak of the program: " << lines[i]
+                                                                            << "\n" << lines[j];
+                break;
+            }
+        }
+    }
+    // Keep the lines before the report, without its "==pid==" prefix, banner and the empty line above.
+    std::vector<std::string> before = lines_of(err.substr(0, at));
+    if (!before.empty())
+        before.pop_back();
+    while (!before.empty() && before.back().find_first_not_of('=') == std::string::npos)
+        before.pop_back();
+    std::string kept;
+    for (const std::string& line : before)
+        kept += line + "\n";
+    return kept;
+}
+
+// The console lines of a normal start: GL strings, the success line, then the reader for each model.
+void expect_startup_output(const std::string& out)
+{
+    std::vector<std::string> lines = lines_of(out);
+    ASSERT_EQ(lines.size(), 15u) << "stdout:\n" << out;
+    EXPECT_EQ(lines[0].rfind("Renderer: ", 0), 0u) << lines[0];
+    EXPECT_GT(lines[0].size(), std::strlen("Renderer: ")) << lines[0];
+    EXPECT_EQ(lines[1].rfind("OpenGL version supported ", 0), 0u) << lines[1];
+    EXPECT_GT(lines[1].size(), std::strlen("OpenGL version supported ")) << lines[1];
+    EXPECT_EQ(lines[2], "OpenGL window successfully created");
+
+    // Every face record of a model gives three vertices.
+    const char* models[] = {"unitcube.obj", "cylinder.obj", "cone.obj", "torus.obj"};
+    for (int m = 0; m < 4; ++m) {
+        int faces = 0;
+        for (const std::string& line : lines_of(read_file(std::string(YARDLOOP_ROOT) + "/models/" + models[m]))) {
+            std::vector<std::string> words = split_words(line);
+            faces += !words.empty() && words[0] == "f";
+        }
+        ASSERT_GT(faces, 0) << models[m];
+        EXPECT_EQ(lines[3 + 3 * m], std::string("Loading OBJ file ../models/") + models[m] + "...");
+        EXPECT_EQ(lines[4 + 3 * m], "Model loaded");
+        EXPECT_EQ(lines[5 + 3 * m], "Vertices read: " + std::to_string(3 * faces));
+    }
+}
+
+// --- the window, keys and pictures ---
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb; // rows from the top
+    glm::ivec3 at(int x, int y) const
+    {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return glm::ivec3(p[0], p[1], p[2]);
+    }
+};
+
+// Parses a binary 8-bit PPM (P6).
+bool parse_ppm(const std::string& data, Image& img)
+{
+    std::istringstream in(data);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> img.width >> img.height >> maxval;
+    if (magic != "P6" || maxval != 255 || img.width <= 0 || img.height <= 0)
+        return false;
+    in.get();
+    const size_t size = static_cast<size_t>(img.width) * img.height * 3;
+    const size_t start = static_cast<size_t>(in.tellg());
+    if (data.size() < start + size)
+        return false;
+    img.rgb.assign(data.begin() + static_cast<long>(start), data.begin() + static_cast<long>(start + size));
+    return true;
+}
+
+// The scene's colours as 8-bit values.
+const glm::ivec3 white(255, 255, 255), red(255, 0, 0), green(0, 255, 0), yellow(255, 255, 0), grey(128, 128, 128),
+    tie_red(204, 77, 77), magenta(255, 0, 255), light_blue(128, 128, 255);
+
+bool close_to(glm::ivec3 a, glm::ivec3 b)
+{
+    const int tol = 4;
+    return std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol && std::abs(a.z - b.z) <= tol;
+}
+
+// A camera of the program for a 640x480 window: a world point to its pixel, rows from the top.
+struct View {
+    glm::mat4 proj, camera;
+    glm::ivec2 pixel(glm::vec3 p) const
+    {
+        glm::vec4 c = proj * camera * glm::vec4(p, 1.0f);
+        glm::vec3 ndc = glm::vec3(c) / c.w;
+        return glm::ivec2(static_cast<int>(std::floor((ndc.x + 1.0f) * 320.0f)),
+                          static_cast<int>(std::floor((1.0f - ndc.y) * 240.0f)));
+    }
+};
+
+View orbit_view(double azimuth, double elevation)
+{
+    const double k = 3.14159265358979323846 / 180.0, a = azimuth * k, e = elevation * k, r = 6.0;
+    glm::vec3 eye(r * std::sin(a) * std::sin(e), r * std::cos(e), r * std::cos(a) * std::sin(e));
+    return {glm::ortho(-20.0f, 20.0f, -15.0f, 15.0f, -20.0f, 20.0f),
+            glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f))};
+}
+
+View riding_view(float train_z)
+{
+    glm::vec3 eye(0.0f, 2.475f, train_z + 1.25f);
+    return {glm::frustum(-4.0f / 3.0f, 4.0f / 3.0f, -1.0f, 1.0f, 1.0f, 20.0f),
+            glm::lookAt(eye, eye - glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 1.0f, 0.0f))};
+}
+
+// One probe: the colour expected (or, with is_not, not expected) at a pixel.
+struct Probe {
+    std::string what;
+    glm::ivec2 pixel;
+    glm::ivec3 colour;
+    bool is_not = false;
+};
+
+Probe at(const View& v, const char* what, glm::vec3 world, glm::ivec3 colour)
+{
+    return {what, v.pixel(world), colour, false};
+}
+
+class Screen {
+public:
+    explicit Screen(const std::string& display) : env_(environment({{"DISPLAY", display.c_str()}})) {}
+
+    std::string tool(const std::vector<std::string>& argv, int* status = nullptr)
+    {
+        int s = 0;
+        std::string out = run_tool(argv, env_, &s);
+        if (status)
+            *status = s;
+        return out;
+    }
+
+    // Polls for a visible window titled exactly "Yardloop 2022" while the program runs.
+    std::string find_window(Program& program)
+    {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+        while (Clock::now() < deadline && program.running()) {
+            std::vector<std::string> ids =
+                split_words(tool({"xdotool", "search", "--onlyvisible", "--name", "^Yardloop 2022$"}));
+            if (!ids.empty())
+                return ids[0];
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+
+    bool grab(const std::string& window, Image& img)
+    {
+        int status = 0;
+        std::string data = tool({"import", "-window", window, "-depth", "8", "ppm:-"}, &status);
+        return status == 0 && parse_ppm(data, img);
+    }
+
+    // Screenshots until every probe holds or the wait runs out; the last picture is kept as name.ppm.
+    std::vector<std::string> wait_for(const std::string& window, const std::vector<Probe>& probes,
+                                      const std::string& name)
+    {
+        std::vector<std::string> failed;
+        const auto deadline = Clock::now() + std::chrono::duration<double>(patience() / 2);
+        do {
+            Image img;
+            failed.clear();
+            if (!grab(window, img)) {
+                failed.push_back("no screenshot of window " + window);
+            } else {
+                for (const Probe& p : probes) {
+                    if (p.pixel.x < 0 || p.pixel.y < 0 || p.pixel.x >= img.width || p.pixel.y >= img.height) {
+                        failed.push_back(p.what + ": pixel outside the picture");
+                        continue;
+                    }
+                    glm::ivec3 c = img.at(p.pixel.x, p.pixel.y);
+                    if (close_to(c, p.colour) == p.is_not) {
+                        std::ostringstream s;
+                        s << p.what << " at (" << p.pixel.x << ", " << p.pixel.y << "): got (" << c.x << ", " << c.y
+                          << ", " << c.z << ")" << (p.is_not ? ", which it should not be" : "");
+                        failed.push_back(s.str());
+                    }
+                }
+                save(img, name);
+            }
+        } while (!failed.empty() && Clock::now() < deadline);
+        return failed;
+    }
+
+    void keys(const std::string& window, const std::vector<std::string>& names)
+    {
+        std::vector<std::string> argv = {"xdotool", "windowfocus", "--sync", window, "key", "--delay", "30"};
+        argv.insert(argv.end(), names.begin(), names.end());
+        int status = 0;
+        tool(argv, &status);
+        EXPECT_EQ(status, 0) << "xdotool key failed";
+    }
+
+private:
+    static void save(const Image& img, const std::string& name)
+    {
+        std::ofstream f(std::string(YARDLOOP_BINARY_DIR) + "/" + name + ".ppm", std::ios::binary);
+        f << "P6\n" << img.width << " " << img.height << "\n255\n";
+        f.write(reinterpret_cast<const char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
+    }
+
+    std::vector<std::string> env_;
+};
+
+std::string joined(const std::vector<std::string>& v)
+{
+    std::string s;
+    for (const std::string& x : v)
+        s += "\n  " + x;
+    return s;
+}
+
+// --- tests ---
+
+TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
+{
+    // Nothing listens on display 987.
+    struct stat st;
+    ASSERT_NE(stat("/tmp/.X11-unix/X987", &st), 0) << "display :987 exists";
+    const std::vector<std::pair<const char*, const char*>> cases = {{"DISPLAY unset", nullptr},
+                                                                     {"DISPLAY at nothing", ":987"}};
+    for (const auto& c : cases) {
+        Program program(EnvChanges{{"DISPLAY", c.second}, {"WAYLAND_DISPLAY", nullptr}});
+        EXPECT_EQ(program.wait(patience()), 1) << c.first;
+        EXPECT_EQ(without_driver_leaks(program.err()),
+                  "ERROR: could not start GLFW3\nERROR: could not open window with GLFW3\n")
+            << c.first;
+        EXPECT_EQ(program.out(), "") << c.first;
+    }
+}
+
+TEST(Binary, StartsPrintsItsStartupAndEscEndsIt)
+{
+    PrivateX x;
+    ASSERT_FALSE(x.display().empty()) << "no private Xvfb";
+    Screen screen(x.display());
+    Program program(EnvChanges{{"DISPLAY", x.display().c_str()}});
+    const std::string window = screen.find_window(program);
+    ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\"; stderr:\n" << program.err();
+
+    screen.keys(window, {"Escape"});
+    EXPECT_EQ(program.wait(patience()), 0);
+    EXPECT_EQ(without_driver_leaks(program.err()), "");
+    expect_startup_output(program.out());
+}
+
+TEST(Binary, EndToEndKeysAndPixels)
+{
+    PrivateX x;
+    ASSERT_FALSE(x.display().empty()) << "no private Xvfb";
+    Screen screen(x.display());
+    Program program(EnvChanges{{"DISPLAY", x.display().c_str()}});
+    const std::string window = screen.find_window(program);
+    ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\"; stderr:\n" << program.err();
+
+    // The window: its title and its 640x480 size.
+    EXPECT_EQ(screen.tool({"xdotool", "getwindowname", window}), "Yardloop 2022\n");
+    EXPECT_NE(screen.tool({"xdotool", "getwindowgeometry", window}).find("Geometry: 640x480"), std::string::npos);
+
+    // Orbit view at start: level from +z; world (x, y) lands on pixel (320 + 16x, 240 - 16y).
+    const View start = orbit_view(0.0, 90.0);
+    ASSERT_EQ(start.pixel({1.0f, 1.0f, 0.0f}), glm::ivec2(336, 224));
+    const std::vector<Probe> orbit_start = {
+        {"background", {40, 40}, white},
+        at(start, "body", {0.0f, 1.225f, 2.0f}, red),
+        at(start, "cab", {0.0f, 2.475f, 2.0f}, green),
+        at(start, "tie at z = 10", {1.2f, -0.25f, 10.0f}, tie_red),
+        at(start, "rail", {0.625f, -0.125f, 11.0f}, grey),
+        at(start, "bottom block", {1.0f, 1.0f, -11.0f}, magenta),
+        at(start, "middle block", {0.0f, 4.0f, -11.75f}, green),
+        at(start, "top block", {0.0f, 5.0f, -12.125f}, light_blue),
+    };
+    std::vector<std::string> failed = screen.wait_for(window, orbit_start, "e2e_1_orbit");
+    EXPECT_TRUE(failed.empty()) << "orbit view at start:" << joined(failed);
+
+    // P: the riding view from the cab, the funnel straight ahead, the body's top below it, the blocks beyond.
+    screen.keys(window, {"p"});
+    const View ride = riding_view(0.0f);
+    failed = screen.wait_for(window,
+                             {
+                                 {"funnel", {320, 240}, yellow},
+                                 at(ride, "body top", {0.3f, 1.975f, -1.5f}, red),
+                                 at(ride, "top block", {0.0f, 5.0f, -12.125f}, light_blue),
+                                 at(ride, "bottom block", {1.2f, 1.5f, -11.0f}, magenta),
+                                 {"sky", {40, 40}, white},
+                             },
+                             "e2e_2_riding");
+    EXPECT_TRUE(failed.empty()) << "riding view:" << joined(failed);
+
+    // O: the orbit view as it was left.
+    screen.keys(window, {"o"});
+    failed = screen.wait_for(window, orbit_start, "e2e_3_orbit_again");
+    EXPECT_TRUE(failed.empty()) << "orbit view after O:" << joined(failed);
+
+    // Three taps of A and of W: two steps each, azimuth 12 and elevation 102.
+    screen.keys(window, {"a", "a", "a", "w", "w", "w"});
+    const View turned = orbit_view(12.0, 102.0);
+    // Seen from below, the ties hide the lower part of the body: probe its upper band and the cab.
+    const glm::vec3 body_front(0.0f, 1.75f, 2.0f), cab_front(0.0f, 2.475f, 2.0f), top_front(0.0f, 5.0f, -12.125f);
+    failed = screen.wait_for(window,
+                             {
+                                 at(turned, "body", body_front, red),
+                                 at(turned, "cab", cab_front, green),
+                                 at(turned, "top block", top_front, light_blue),
+                                 at(turned, "middle block", {0.0f, 3.875f, -11.75f}, green),
+                                 {"top block, no longer where it was", start.pixel(top_front), light_blue, true},
+                             },
+                             "e2e_4_turned");
+    EXPECT_TRUE(failed.empty()) << "orbit view after A and W:" << joined(failed);
+
+    // Space, then 2 s: the run towards -z passes -9 after about 1.64 s and the train stops at -8.9.
+    const auto sent = Clock::now();
+    screen.keys(window, {"space"});
+    std::this_thread::sleep_until(sent + std::chrono::seconds(2));
+    const glm::vec3 moved(0.0f, 0.0f, -8.9f);
+    failed = screen.wait_for(window,
+                             {
+                                 at(turned, "body at -8.9", body_front + moved, red),
+                                 at(turned, "cab at -8.9", cab_front + moved, green),
+                                 {"body, no longer where it was", turned.pixel(body_front), red, true},
+                                 {"cab, no longer where it was", turned.pixel(cab_front), green, true},
+                                 at(turned, "top block", top_front, light_blue),
+                             },
+                             "e2e_5_moved");
+    EXPECT_TRUE(failed.empty()) << "after space and 2 s:" << joined(failed);
+
+    screen.keys(window, {"Escape"});
+    EXPECT_EQ(program.wait(patience()), 0);
+    EXPECT_EQ(without_driver_leaks(program.err()), "");
+    expect_startup_output(program.out());
+}
+
+} // namespace

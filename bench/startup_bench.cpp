@@ -45,9 +45,23 @@ std::vector<std::string> launch_env(const std::string& stamp_file)
     return env;
 }
 
-// Starts program from the current folder with no input and silenced output; returns the ms from
-// just before the fork to the first presented frame, or a negative number when the run failed.
-double launch(const char* program, const std::vector<std::string>& env, const std::string& stamp_file)
+// What a failed run wrote on standard error, so the failure says why.
+void show_errors(const std::string& err_file)
+{
+    FILE* f = fopen(err_file.c_str(), "r");
+    if (!f)
+        return;
+    char line[512];
+    while (fgets(line, sizeof line, f))
+        fprintf(stderr, "  | %s", line);
+    fclose(f);
+}
+
+// Starts program from the current folder with no input, its output silenced and its errors kept in
+// err_file; returns the ms from just before the fork to the first presented frame, or a negative
+// number when the run failed.
+double launch(const char* program, const std::vector<std::string>& env, const std::string& stamp_file,
+              const std::string& err_file)
 {
     std::vector<char*> envp;
     for (const std::string& e : env)
@@ -64,9 +78,10 @@ double launch(const char* program, const std::vector<std::string>& env, const st
     }
     if (pid == 0) {
         int null = open("/dev/null", O_RDWR);
+        int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(null, 0);
         dup2(null, 1);
-        dup2(null, 2);
+        dup2(err >= 0 ? err : null, 2);
         execve(program, argv, envp.data());
         _exit(127);
     }
@@ -79,6 +94,7 @@ double launch(const char* program, const std::vector<std::string>& env, const st
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             fprintf(stderr, "startup_bench: %s presented no frame within 60 s\n", program);
+            show_errors(err_file);
             return -1;
         }
         usleep(200);
@@ -86,6 +102,7 @@ double launch(const char* program, const std::vector<std::string>& env, const st
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "startup_bench: %s ended with status %d (signal %d)\n", program,
                 WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        show_errors(err_file);
         return -1;
     }
 
@@ -111,7 +128,7 @@ void print_row(const char* name, const std::vector<double>& v)
 
 int main(int argc, char** argv)
 {
-    int runs = 15;
+    int runs = 21;
     if (argc == 3 && !strcmp(argv[1], "--runs"))
         runs = atoi(argv[2]);
     else if (argc != 1)
@@ -127,26 +144,32 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Scratch files: the first-frame stamp and the standard error of the latest run.
     char stamp[] = "/tmp/yardloop_first_swap_XXXXXX";
+    char errors[] = "/tmp/yardloop_startup_err_XXXXXX";
     int fd = mkstemp(stamp);
-    if (fd < 0) {
-        fprintf(stderr, "startup_bench: cannot make a stamp file: %s\n", strerror(errno));
+    int efd = fd < 0 ? -1 : mkstemp(errors);
+    if (fd < 0 || efd < 0) {
+        fprintf(stderr, "startup_bench: cannot make scratch files in /tmp: %s\n", strerror(errno));
         return 1;
     }
     close(fd);
+    close(efd);
     std::vector<std::string> env = launch_env(stamp);
 
     // One unmeasured launch each fills the file cache; then the two programs take turns.
     std::vector<double> program_ms, minimal_ms;
-    bool ok = launch(YARDLOOP_BIN, env, stamp) >= 0 && launch(MINIMAL_WINDOW_BIN, env, stamp) >= 0;
+    bool ok = launch(YARDLOOP_BIN, env, stamp, errors) >= 0 &&
+              launch(MINIMAL_WINDOW_BIN, env, stamp, errors) >= 0;
     for (int r = 0; ok && r < runs; ++r) {
-        double a = launch(YARDLOOP_BIN, env, stamp);
-        double b = launch(MINIMAL_WINDOW_BIN, env, stamp);
+        double a = launch(YARDLOOP_BIN, env, stamp, errors);
+        double b = launch(MINIMAL_WINDOW_BIN, env, stamp, errors);
         ok = a >= 0 && b >= 0;
         program_ms.push_back(a);
         minimal_ms.push_back(b);
     }
     unlink(stamp);
+    unlink(errors);
     if (!ok)
         return 1;
 

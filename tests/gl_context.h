@@ -62,21 +62,29 @@ inline GLuint start_up_renderer(GLFWwindow* window) {
   return default_program;
 }
 
-// An RGBA frame read back from the bound read framebuffer, bottom row first.
+// An RGBA rectangle read back from the bound read framebuffer, bottom row first; at() takes
+// framebuffer coordinates.
 struct Frame {
+  int x0 = 0;
+  int y0 = 0;
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;
 
-  const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+  bool contains(int x, int y) const { return x >= x0 && y >= y0 && x < x0 + width && y < y0 + height; }
+  const uint8_t* at(int x, int y) const {
+    return &rgba[(static_cast<size_t>(y - y0) * width + static_cast<size_t>(x - x0)) * 4];
+  }
 };
 
-inline Frame read_frame(int width, int height) {
+inline Frame read_frame(int width, int height, int x0 = 0, int y0 = 0) {
   Frame f;
+  f.x0 = x0;
+  f.y0 = y0;
   f.width = width;
   f.height = height;
   f.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, f.rgba.data());
+  glReadPixels(x0, y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, f.rgba.data());
   return f;
 }

@@ -50,8 +50,7 @@ struct Probe {
 void expect_probes(const Frame& f, std::initializer_list<Probe> probes) {
   for (const Probe& p : probes) {
     glm::ivec2 px = pixel_of(p.world);
-    ASSERT_TRUE(px.x >= 0 && px.y >= 0 && px.x < f.width && px.y < f.height)
-        << p.what << " projects outside the frame, at " << px.x << ", " << px.y;
+    ASSERT_TRUE(f.contains(px.x, px.y)) << p.what << " projects outside the frame, at " << px.x << ", " << px.y;
     const uint8_t* got = f.at(px.x, px.y);
     EXPECT_TRUE(near(got, p.colour)) << p.what << " at pixel " << px.x << ", " << px.y << " is " << show(got)
                                      << ", expected (" << p.colour.r << ", " << p.colour.g << ", " << p.colour.b << ")";
@@ -205,19 +204,9 @@ struct Target {
   }
 };
 
-// The square of pixels around the projection of a point, half a unit to each side.
-std::vector<uint8_t> region(const Frame& f, glm::vec3 centre) {
-  glm::ivec2 c = pixel_of(centre);
-  int half = static_cast<int>(0.5f * ww / 40.0f);
-  std::vector<uint8_t> out;
-  for (int y = c.y - half; y < c.y + half; ++y)
-    for (int x = c.x - half; x < c.x + half; ++x) out.insert(out.end(), f.at(x, y), f.at(x, y) + 3);
-  return out;
-}
-
 size_t differing_pixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   size_t n = 0;
-  for (size_t i = 0; i < a.size(); i += 3)
+  for (size_t i = 0; i < a.size(); i += 4)
     if (std::abs(a[i] - b[i]) > kTolerance || std::abs(a[i + 1] - b[i + 1]) > kTolerance ||
         std::abs(a[i + 2] - b[i + 2]) > kTolerance)
       ++n;
@@ -242,7 +231,10 @@ TEST_F(PixelsTest, SpokePatternTurnsWithTheWheelAndRepeatsEverySixtyDegrees) {
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE("wheel_ang " + std::to_string(angles[i]));
     wheel_ang = angles[i];
-    Frame f = frame();
+    display();
+    // Only the square around the hub is read back.
+    glm::ivec2 c = pixel_of(hub);
+    Frame f = read_frame(64, 64, c.x - 32, c.y - 32);
     // Half-spokes every 60 degrees from wheel_ang; the red body shows between them (upper half).
     const float w = angles[i];
     expect_probes(f, {
@@ -253,9 +245,9 @@ TEST_F(PixelsTest, SpokePatternTurnsWithTheWheelAndRepeatsEverySixtyDegrees) {
                          {"gap at -30", at(w - 30.0f), kRed},
                          {"hub", hub, kBlack},
                      });
-    regions[i] = region(f, hub);
+    regions[i] = f.rgba;
   }
-  const size_t total = regions[0].size() / 3;
+  const size_t total = regions[0].size() / 4;
   EXPECT_GT(differing_pixels(regions[0], regions[1]), total / 10) << "30 degrees should change the pattern";
   EXPECT_LT(differing_pixels(regions[0], regions[2]), total / 200) << "60 degrees should repeat the pattern";
 }

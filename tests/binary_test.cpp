@@ -169,13 +169,30 @@ class PrivateX {
 public:
     PrivateX()
     {
+        log_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_xvfb_" + std::to_string(getpid()) + ".log";
+        // A numbered display takes its lock file or gives up, so parallel servers never share one.
+        for (int attempt = 0; attempt < 40 && display_.empty(); ++attempt)
+            start(":" + std::to_string(300 + (getpid() * 7 + attempt * 37) % 600));
+    }
+    ~PrivateX()
+    {
+        stop();
+        unlink(log_.c_str());
+    }
+    const std::string& display() const { return display_; }
+    std::string log() const { return read_file(log_); }
+
+private:
+    void start(const std::string& display)
+    {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
             return;
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                     environment({}), "", "/dev/null", "/dev/null", fds[1]);
+        pid_ = spawn({"Xvfb", display, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                      "-nolisten", "tcp"},
+                     environment({}), "", "/dev/null", log_, fds[1]);
         close(fds[1]);
-        // Xvfb writes the number of the display it found free once it accepts connections.
+        // Xvfb writes the display number once it accepts connections, and exits when the display is taken.
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
         while (poll(&p, 1, static_cast<int>(patience() * 1000)) > 0) {
@@ -185,21 +202,30 @@ public:
             number += c;
         }
         close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
+        if (":" + number != display) {
+            stop();
+            return;
+        }
+        // The server answers a client before the test goes on.
+        int status = 0;
+        run_tool({"xdotool", "getdisplaygeometry"}, environment({{"DISPLAY", display.c_str()}}), &status);
+        if (status != 0) {
+            stop();
+            return;
+        }
+        display_ = display;
     }
-    ~PrivateX()
+    void stop()
     {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             wait_exit(pid_, 10.0);
         }
+        pid_ = -1;
     }
-    const std::string& display() const { return display_; }
 
-private:
     pid_t pid_ = -1;
-    std::string display_;
+    std::string display_, log_;
 };
 
 // The program started from the build folder, behind the emulator when cross-built.
@@ -508,11 +534,12 @@ TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
 TEST(Binary, StartsPrintsItsStartupAndEscEndsIt)
 {
     PrivateX x;
-    ASSERT_FALSE(x.display().empty()) << "no private Xvfb";
+    ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
     Screen screen(x.display());
     Program program(EnvChanges{{"DISPLAY", x.display().c_str()}});
     const std::string window = screen.find_window(program);
-    ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\"; stderr:\n" << program.err();
+    ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\" on " << x.display() << "; stderr:\n"
+                                 << program.err() << "Xvfb:\n" << x.log();
 
     screen.keys(window, {"Escape"});
     EXPECT_EQ(program.wait(patience()), 0);
@@ -523,11 +550,12 @@ TEST(Binary, StartsPrintsItsStartupAndEscEndsIt)
 TEST(Binary, EndToEndKeysAndPixels)
 {
     PrivateX x;
-    ASSERT_FALSE(x.display().empty()) << "no private Xvfb";
+    ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
     Screen screen(x.display());
     Program program(EnvChanges{{"DISPLAY", x.display().c_str()}});
     const std::string window = screen.find_window(program);
-    ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\"; stderr:\n" << program.err();
+    ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\" on " << x.display() << "; stderr:\n"
+                                 << program.err() << "Xvfb:\n" << x.log();
 
     // The window: its title and its 640x480 size.
     EXPECT_EQ(screen.tool({"xdotool", "getwindowname", window}), "Yardloop 2022\n");

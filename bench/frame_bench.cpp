@@ -199,8 +199,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    int frames = 200;
-    int batches = 7;
+    int frames = 150;
+    int batches = 11;
     bool visible = false;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--frames") && i + 1 < argc)
@@ -259,7 +259,11 @@ int main(int argc, char** argv)
            *std::min_element(scene.begin(), scene.end()), *std::max_element(scene.begin(), scene.end()));
     printf("  baseline  (clear, swap)          %8.4f ms/frame  (min %.4f, max %.4f)\n", base_ms,
            *std::min_element(base.begin(), base.end()), *std::max_element(base.begin(), base.end()));
-    printf("  ratio scene / baseline           %8.2f\n", scene_ms / base_ms);
+    std::vector<double> paired;
+    for (int b = 0; b < batches; ++b)
+        paired.push_back(scene[b] / base[b]);
+    printf("  ratio scene / baseline           %8.2f   (median of the %d side-by-side batch pairs %.2f)\n",
+           scene_ms / base_ms, batches, median(paired));
     printf("  scene split: display() %.4f ms, poll %.4f ms, swap %.4f ms\n", median(sd), median(sp),
            median(ss));
 

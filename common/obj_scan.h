@@ -1,12 +1,13 @@
 // Buffered reading of a model file with the token rules of the C library's formatted input (glibc).
 #pragma once
 
-#include <cfloat>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,42 @@ inline bool space_at(const char* p) { return kClasses.of[(unsigned char)*p] & kS
 inline bool digit_at(const char* p) { return kClasses.of[(unsigned char)*p] & kDigit; }
 inline int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
+// Eight bytes from q as one word, the first byte lowest.
+inline uint64_t load8(const char* q) {
+  uint64_t x;
+  std::memcpy(&x, q, 8);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  x = __builtin_bswap64(x);
+#endif
+  return x;
+}
+
+// How many of the eight bytes of x, from the first, are ASCII digits. A byte y = b ^ '0' is a
+// digit when y < 10: y + 0x76 then stays below 0x80 (done on 7 bits so no carry crosses bytes).
+inline int digit_run(uint64_t x) {
+  uint64_t y = x ^ 0x3030303030303030u;
+  uint64_t not_digit = (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
+  return not_digit ? __builtin_ctzll(not_digit) >> 3 : 8;
+}
+
+// The value of the first n (1 to 8) bytes of x, all digits: they are moved to the top of the word
+// so that the bytes before them read as leading zeros, then pairs, quads and halves are merged.
+inline uint64_t digits_value(uint64_t x, int n) {
+  uint64_t y = (x ^ 0x3030303030303030u) << (64 - 8 * n);
+  y = (y * 10 + (y >> 8)) & 0x00FF00FF00FF00FFu;
+  y = (y * 100 + (y >> 16)) & 0x0000FFFF0000FFFFu;
+  return (y * 10000 + (y >> 32)) & 0xFFFFFFFFu;
+}
+
+const uint64_t kPow10Int[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 // The file seen through one buffer. The bytes p..end are unread; *end is always a NUL, so a scan
-// over the buffer stops at end without a bound check and then asks whether the file goes on.
+// over the buffer stops at end without a bound check and then asks whether the file goes on, and
+// eight more zero bytes follow it, so that eight bytes can be loaded at once anywhere up to end.
 // Refills keep the byte before p, so one character read with get() can always be put back.
 struct Input {
   FILE* file = nullptr;
-  std::vector<char> storage;
+  std::unique_ptr<char[]> storage;  // not cleared: only bytes read from the file are looked at
   char* buf = nullptr;
   char* p = nullptr;
   char* end = nullptr;
@@ -47,8 +78,8 @@ struct Input {
   bool eof = false;
   std::string token;  // characters of a number taken the slow way
 
-  Input(FILE* f, size_t size) : file(f), storage(size + 1), buf(storage.data()), p(buf), end(buf), cap(size) {
-    *end = '\0';
+  Input(FILE* f, size_t size) : file(f), storage(new char[size + 9]), buf(storage.get()), p(buf), end(buf), cap(size) {
+    std::memset(end, 0, 9);
   }
 
   void refill() {
@@ -62,7 +93,7 @@ struct Input {
       end += n;
       if (n == 0) eof = true;
     }
-    *end = '\0';
+    std::memset(end, 0, 9);
   }
   // At least n unread bytes in the buffer, if the file and the buffer have them.
   void want(size_t n) {
@@ -127,51 +158,72 @@ inline size_t read_word(Input& in, char word[128]) {
 const double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The float nearest to mantissa * 10^exponent, when that can be had exactly without strtof:
-// mantissa and the power of ten are exact doubles, so the double product or quotient is
-// correctly rounded, and rounding it on to float is too unless it landed exactly on a midpoint
-// between two floats (the 29 bits that float drops are then 1000...0).
+const double kNegPow10[23] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                              1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                              1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+
+// The 29 bits that a double loses on its way to float, as a signed distance from the pattern
+// 1000...0 that marks a double lying exactly between two floats.
+inline int64_t from_midpoint(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return int64_t(bits & ((uint64_t(1) << 29) - 1)) - (int64_t(1) << 28);
+}
+
+// The float nearest to mantissa * 10^exponent, when that can be had without strtof. The mantissa
+// and 10^exponent (exponent >= 0) are exact doubles, so their product is correctly rounded, and
+// rounding it on to float is too unless it landed exactly on a midpoint between two floats. For
+// exponent < 0 the product with the double nearest to 10^exponent is within two units of the last
+// place of the true value, which decides the float just as well unless it lies that close to a
+// midpoint; then the correctly rounded quotient by 10^-exponent is taken instead.
 inline bool exact_float(uint64_t mantissa, int exponent, bool negative, float& out) {
   if (mantissa == 0) {
     out = negative ? -0.0f : 0.0f;
     return true;
   }
   if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22) return false;
-  double d = exponent < 0 ? double(mantissa) / kPow10[-exponent] : double(mantissa) * kPow10[exponent];
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  if ((bits & ((uint64_t(1) << 29) - 1)) == (uint64_t(1) << 28)) return false;
+  double d;
+  if (exponent >= 0) {
+    d = double(mantissa) * kPow10[exponent];
+  } else {
+    d = double(mantissa) * kNegPow10[-exponent];
+    int64_t off = from_midpoint(d);
+    if (off >= -4 && off <= 4) d = double(mantissa) / kPow10[-exponent];
+  }
+  if (from_midpoint(d) == 0) return false;
   float f = float(d);
   out = negative ? -f : f;
   return true;
 }
 
-// %f on the common shape: [+-]digits[.digits][(e|E)[+-]digits] followed by whitespace, read
-// straight from the buffer. Anything else, or a number the buffer cuts, returns false and
-// leaves the input as it was for read_float_slow.
-inline bool read_float_fast(Input& in, float& out) {
-  const char* q = in.p;
+// %f on the common shape at q: [+-]digits[.digits][(e|E)[+-]digits] followed by whitespace, up
+// to 7 digits before the point and 7 after it, taken eight bytes at a time. Returns the end of the
+// number, or nullptr for anything else (read_float_slow then decides).
+inline const char* float_at(const char* q, float& out) {
   bool negative = *q == '-';
   if (*q == '-' || *q == '+') ++q;
-  uint64_t m = 0;
-  int significant = 0, exponent = 0;
-  const char* first = q;
-  for (; digit_at(q); ++q) {
-    m = m * 10 + uint64_t(*q - '0');
-    significant += m != 0;
+  uint64_t m;
+  int whole;
+  if (digit_at(q) && !digit_at(q + 1)) {  // the usual single digit before the point
+    m = uint64_t(*q - '0');
+    whole = 1;
+  } else {
+    whole = digit_run(load8(q));
+    if (whole == 8) return nullptr;
+    m = whole ? digits_value(load8(q), whole) : 0;
   }
-  bool digits = q != first;
+  q += whole;
+  int exponent = 0, fraction = 0;
   if (*q == '.') {
     ++q;
-    const char* frac = q;
-    for (; digit_at(q); ++q) {
-      m = m * 10 + uint64_t(*q - '0');
-      significant += m != 0;
-    }
-    exponent -= int(q - frac);
-    digits = digits || q != frac;
+    uint64_t x = load8(q);
+    fraction = digit_run(x);
+    if (fraction == 8) return nullptr;
+    if (fraction) m = m * kPow10Int[fraction] + digits_value(x, fraction);
+    q += fraction;
+    exponent = -fraction;
   }
-  if (!digits || significant > 19) return false;
+  if (whole + fraction == 0) return nullptr;
   // An exponent without digits ("1e", "1e+") is taken into the number but adds nothing.
   if (*q == 'e' || *q == 'E') {
     ++q;
@@ -182,9 +234,8 @@ inline bool read_float_fast(Input& in, float& out) {
       if (e < 100000) e = e * 10 + (*q - '0');
     exponent += down ? -e : e;
   }
-  if (!space_at(q) || !exact_float(m, exponent, negative, out)) return false;
-  in.p = const_cast<char*>(q);
-  return true;
+  if (!space_at(q) || !exact_float(m, exponent, negative, out)) return nullptr;
+  return q;
 }
 
 // %f as glibc reads it: the characters it takes into the number, then strtof on them. Returns
@@ -268,7 +319,23 @@ inline bool read_float_slow(Input& in, float& out) {
 inline bool read_float(Input& in, float& out) {
   skip_space(in);
   in.want(64);
-  return read_float_fast(in, out) || read_float_slow(in, out);
+  if (const char* q = float_at(in.p, out)) {
+    in.p = const_cast<char*>(q);
+    return true;
+  }
+  return read_float_slow(in, out);
+}
+
+// The usual record of n floats in one go: blanks, then each number in the common shape, all
+// inside the buffer. False leaves the input as it was (v may be written).
+inline bool read_floats_fast(Input& in, float* v, int n) {
+  const char* q = in.p;
+  for (int k = 0; k < n; ++k) {
+    while (space_at(q)) ++q;
+    if ((q = float_at(q, v[k])) == nullptr) return false;
+  }
+  in.p = const_cast<char*>(q);
+  return true;
 }
 
 // A face index as %ld reads it, kept as 1..INT_MAX; every other value (0, negative, too large,
@@ -276,19 +343,15 @@ inline bool read_float(Input& in, float& out) {
 inline bool read_index(Input& in, uint32_t& out) {
   skip_space(in);
   in.want(32);
-  // Plain digits, read straight from the buffer unless it cuts them.
-  const char* q = in.p;
-  uint64_t v = 0;
-  if (digit_at(q)) {
-    for (; digit_at(q); ++q)
-      if (v <= uint64_t(INT_MAX)) v = v * 10 + uint64_t(*q - '0');
-    if (q < in.end || in.eof) {
-      in.p = const_cast<char*>(q);
-      out = v >= 1 && v <= uint64_t(INT_MAX) ? uint32_t(v) : 0;
-      return true;
-    }
-    v = 0;
+  // Up to 7 plain digits, read straight from the buffer at once unless it cuts them.
+  uint64_t x = load8(in.p);
+  int n = digit_run(x);
+  if (n > 0 && n < 8 && (in.p + n < in.end || in.eof)) {
+    in.p += n;
+    out = uint32_t(digits_value(x, n));  // below 10^7, so only 0 is out of range here
+    return true;
   }
+  uint64_t v = 0;
   // The slow way: a sign, then digits; the character after them is put back.
   int c = in.get();
   if (c == EOF) return false;
@@ -315,6 +378,30 @@ inline bool read_literal(Input& in, char ch) {
   if (c == ch) return true;
   if (c != EOF) in.unget();
   return false;
+}
+
+// The usual face in one go: blanks, nine indices of up to 7 plain digits joined by single slashes,
+// all inside the buffer, and the rest of the line checked for a fourth corner. Returns 1 for a
+// good face, 0 for one with a fourth corner, and -1, with the input as it was, when the general
+// rules must decide.
+inline int read_face_fast(Input& in, uint32_t c[9]) {
+  const char* q = in.p;
+  for (int k = 0; k < 9; ++k) {
+    if (k % 3 == 0) {
+      while (space_at(q)) ++q;
+    } else if (*q++ != '/') {
+      return -1;
+    }
+    uint64_t x = load8(q);
+    int n = digit_run(x);
+    if (n == 0 || n == 8) return -1;
+    c[k] = uint32_t(digits_value(x, n));  // below 10^7, so only 0 is out of range
+    q += n;
+  }
+  while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\v' || *q == '\f') ++q;
+  if (q == in.end && !in.eof) return -1;
+  in.p = const_cast<char*>(q);
+  return is_digit((unsigned char)*q) || *q == '+' || *q == '-' ? 0 : 1;
 }
 
 // After a face's third corner: true when the same line goes on with another number.

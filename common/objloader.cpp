@@ -1,8 +1,14 @@
 // OBJ mesh reader: records scanned from a buffer by fscanf's rules, corners expanded at the end.
 #include "common/objloader.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "common/obj_scan.h"
 
@@ -22,7 +28,7 @@ enum class Record { kPosition, kTexture, kNormal, kFace, kOther, kEnd };
 Record next_record(Input& in) {
   skip_space(in);
   if (in.p == in.end) return Record::kEnd;
-  in.want(16);
+  in.want(256);  // the whole of a usual record, for the fast paths
   const char* p = in.p;
   if (p[0] == 'v') {
     if (space_at(p + 1)) return in.p += 1, Record::kPosition;
@@ -42,14 +48,19 @@ Record next_record(Input& in) {
   return Record::kOther;
 }
 
-// "%f %f ...": reads up to n floats, stopping at the first that does not convert.
+// "%f %f ...": reads up to n floats, stopping at the first that does not convert; the others
+// stay 0.
 void read_floats(Input& in, float* v, int n) {
+  if (read_floats_fast(in, v, n)) return;
+  for (int k = 0; k < n; ++k) v[k] = 0.0f;
   for (int k = 0; k < n; ++k)
     if (!read_float(in, v[k])) return;
 }
 
 // "%d/%d/%d %d/%d/%d %d/%d/%d" and nothing more on the line: false when the face is rejected.
 bool read_face(Input& in, uint32_t c[9]) {
+  int fast = read_face_fast(in, c);
+  if (fast >= 0) return fast == 1;
   for (int k = 0; k < 9; ++k) {
     if (k % 3 != 0 && !read_literal(in, '/')) return false;
     if (!read_index(in, c[k])) return false;
@@ -57,12 +68,52 @@ bool read_face(Input& in, uint32_t c[9]) {
   return !fourth_corner(in);
 }
 
-// True when every index lies within 1..size of its table.
-bool in_range(const std::vector<uint32_t>& indices, size_t size) {
-  for (uint32_t i : indices)
-    if (i < 1 || i > size) return false;
-  return true;
-}
+// The corners' indices in file order, nine per face (p, t, n of each corner), in blocks that are
+// filled once and never moved (twice as large each time, up to 2.25 MiB), with the smallest and
+// largest index of each kind seen so far. The blocks are mapped from the system directly, so
+// that each one given back after its expansion really leaves the process.
+struct Corners {
+  struct Block {
+    uint32_t* data = nullptr;
+    size_t faces = 0, capacity = 0;
+  };
+  std::vector<Block> blocks;
+  size_t faces = 0;
+  uint32_t lowest[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX}, highest[3] = {0, 0, 0};
+
+  Corners() = default;
+  Corners(const Corners&) = delete;
+  Corners& operator=(const Corners&) = delete;
+  ~Corners() {
+    for (Block& b : blocks) release(b);
+  }
+  static size_t bytes(const Block& b) { return 9 * sizeof(uint32_t) * b.capacity; }
+  static void release(Block& b) {
+    if (b.data != nullptr) munmap(b.data, bytes(b));
+    b.data = nullptr;
+  }
+
+  void add(const uint32_t c[9]) {
+    if (blocks.empty() || blocks.back().faces == blocks.back().capacity) {
+      size_t capacity = size_t(1024) << std::min<size_t>(blocks.size(), 6);
+      blocks.emplace_back();
+      void* p = mmap(nullptr, 9 * sizeof(uint32_t) * capacity, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      blocks.back().data = static_cast<uint32_t*>(p);
+      blocks.back().capacity = capacity;
+    }
+    Block& b = blocks.back();
+    std::memcpy(&b.data[9 * b.faces++], c, 9 * sizeof(uint32_t));
+    ++faces;
+    for (int k = 0; k < 9; ++k) {
+      lowest[k % 3] = std::min(lowest[k % 3], c[k]);
+      highest[k % 3] = std::max(highest[k % 3], c[k]);
+    }
+  }
+  // True when every index lies within 1..size of its table.
+  bool in_range(int kind, size_t size) const { return faces == 0 || (lowest[kind] >= 1 && highest[kind] <= size); }
+};
 
 }  // namespace
 
@@ -73,7 +124,7 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
   std::vector<glm::vec3> positions;
   std::vector<glm::vec2> uvs;
   std::vector<glm::vec3> normals;
-  std::vector<uint32_t> position_indices, uv_indices, normal_indices;
+  Corners corners;
 
   FILE* file = fopen(path, "r");
   if (file == nullptr) {
@@ -113,9 +164,7 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
           fclose(file);
           return false;
         }
-        position_indices.insert(position_indices.end(), {c[0], c[3], c[6]});
-        uv_indices.insert(uv_indices.end(), {c[1], c[4], c[7]});
-        normal_indices.insert(normal_indices.end(), {c[2], c[5], c[8]});
+        corners.add(c);
         break;
       }
       default:
@@ -125,22 +174,26 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
   }
 
   // Every index must name an entry of its table before anything is handed out.
-  if (!in_range(position_indices, positions.size()) || !in_range(uv_indices, uvs.size()) ||
-      !in_range(normal_indices, normals.size())) {
+  if (!corners.in_range(0, positions.size()) || !corners.in_range(1, uvs.size()) ||
+      !corners.in_range(2, normals.size())) {
     printf("%s", kParserMessage);
     fclose(file);
     return false;
   }
 
-  // Expansion: one entry per corner, in file order, into lists grown once to their new length.
-  size_t corners = position_indices.size();
-  out_vertices.reserve(out_vertices.size() + corners);
-  out_uvs.reserve(out_uvs.size() + corners);
-  out_normals.reserve(out_normals.size() + corners);
-  for (size_t i = 0; i < corners; ++i) {
-    out_vertices.push_back(glm::vec4(positions[position_indices[i] - 1], 1.0f));
-    out_uvs.push_back(uvs[uv_indices[i] - 1]);
-    out_normals.push_back(normals[normal_indices[i] - 1]);
+  // Expansion: one entry per corner, in file order, into lists grown once to their new length;
+  // each block of indices is let go as soon as it has been expanded.
+  size_t total = out_vertices.size() + 3 * corners.faces;
+  out_vertices.reserve(total);
+  out_uvs.reserve(total);
+  out_normals.reserve(total);
+  for (Corners::Block& b : corners.blocks) {
+    for (const uint32_t* c = b.data; c != b.data + 9 * b.faces; c += 3) {
+      out_vertices.push_back(glm::vec4(positions[c[0] - 1], 1.0f));
+      out_uvs.push_back(uvs[c[1] - 1]);
+      out_normals.push_back(normals[c[2] - 1]);
+    }
+    Corners::release(b);
   }
   printf("Model loaded\n");
   printf("Vertices read: %d\n", int(out_vertices.size()));

@@ -32,10 +32,12 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
 }
 
 void run_reader(ObjReader reader, const std::string& path, ObjResult& into) {
-  // Standard output goes to an unnamed temporary file for the length of the call.
-  fflush(stdout);
-  FILE* capture = tmpfile();
+  // Standard output goes to one unnamed temporary file, emptied before each call.
+  static FILE* capture = tmpfile();
   if (capture == nullptr) throw std::runtime_error("tmpfile failed");
+  fflush(stdout);
+  if (ftruncate(fileno(capture), 0) != 0) throw std::runtime_error("ftruncate failed");
+  rewind(capture);
   int saved = dup(STDOUT_FILENO);
   dup2(fileno(capture), STDOUT_FILENO);
   into.ok = reader(path.c_str(), into.positions, into.uvs, into.normals);
@@ -48,7 +50,6 @@ void run_reader(ObjReader reader, const std::string& path, ObjResult& into) {
   char chunk[4096];
   size_t n;
   while ((n = fread(chunk, 1, sizeof chunk, capture)) > 0) text.append(chunk, n);
-  fclose(capture);
   into.out += text;
 }
 

@@ -39,17 +39,7 @@ bool start_scene(GLFWwindow* window)
     glfwSetMouseButtonCallback(window, mouse_callback);
 
     build_geometry();
-    ShaderEntry shaders[] = {
-        {GL_VERTEX_SHADER, default_vertex_shader, 0},
-        {GL_FRAGMENT_SHADER, default_frag_shader, 0},
-        {GL_NONE, nullptr, 0},
-    };
-    default_program = LoadShaders(shaders);
-    default_vPos = glGetAttribLocation(default_program, "vPosition");
-    default_vCol = glGetAttribLocation(default_program, "vColor");
-    default_proj_mat_loc = glGetUniformLocation(default_program, "proj_matrix");
-    default_cam_mat_loc = glGetUniformLocation(default_program, "camera_matrix");
-    default_model_mat_loc = glGetUniformLocation(default_program, "model_matrix");
+    build_program();
 
     glEnable(GL_DEPTH_TEST);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/utils.h"
+#include "render.h"
 #include "shell.h"
 #include "state.h"
 
@@ -44,17 +45,7 @@ inline GLFWwindow* gl_window() {
 // The program's start-up after its geometry: the shader program and its five locations, depth test,
 // white clear colour, the framebuffer size and the orbit eye. Returns the program (0 on failure).
 inline GLuint start_up_renderer(GLFWwindow* window) {
-  ShaderEntry shaders[] = {
-      {GL_VERTEX_SHADER, default_vertex_shader, 0},
-      {GL_FRAGMENT_SHADER, default_frag_shader, 0},
-      {GL_NONE, nullptr, 0},
-  };
-  default_program = LoadShaders(shaders);
-  default_vPos = glGetAttribLocation(default_program, "vPosition");
-  default_vCol = glGetAttribLocation(default_program, "vColor");
-  default_proj_mat_loc = glGetUniformLocation(default_program, "proj_matrix");
-  default_cam_mat_loc = glGetUniformLocation(default_program, "camera_matrix");
-  default_model_mat_loc = glGetUniformLocation(default_program, "model_matrix");
+  build_program();
   glEnable(GL_DEPTH_TEST);
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
   glfwGetFramebufferSize(window, &ww, &hh);

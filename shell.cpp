@@ -12,9 +12,7 @@ void framebuffer_size_callback(GLFWwindow*, int width, int height)
     hh = height;
 }
 
-void mouse_callback(GLFWwindow*, int, int, int)
-{
-}
+void mouse_callback(GLFWwindow*, int, int, int) {}
 
 void update_eye()
 {
@@ -23,8 +21,7 @@ void update_eye()
     double a = azimuth * k;
     double e = elevation * k;
     double r = radius;
-    eye = glm::vec3(static_cast<float>(r * std::sin(a) * std::sin(e)),
-                    static_cast<float>(r * std::cos(e)),
+    eye = glm::vec3(static_cast<float>(r * std::sin(a) * std::sin(e)), static_cast<float>(r * std::cos(e)),
                     static_cast<float>(r * std::cos(a) * std::sin(e)));
 }
 

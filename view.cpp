@@ -59,9 +59,9 @@ void set_view()
 
     if (proj == 0) {
         // Orbit view: a fixed 30-unit box, 20 units either side of the eye along the view.
-        proj_matrix = glm::ortho(static_cast<float>(-15.0 * sx), static_cast<float>(15.0 * sx),
-                                 static_cast<float>(-15.0 * sy), static_cast<float>(15.0 * sy),
-                                 -20.0f, 20.0f);
+        proj_matrix =
+            glm::ortho(static_cast<float>(-15.0 * sx), static_cast<float>(15.0 * sx),
+                       static_cast<float>(-15.0 * sy), static_cast<float>(15.0 * sy), -20.0f, 20.0f);
         camera_matrix = lookat(eye, center, orbit_up());
     } else if (proj == 1) {
         // Riding view: from the cab, looking one unit ahead towards -z.

@@ -83,7 +83,7 @@ void* new_aligned(size_t size, std::align_val_t alignment, const void* caller)
     return __libc_memalign(static_cast<size_t>(alignment), size ? size : 1);
 }
 
-}  // namespace
+} // namespace
 
 // The C allocator.
 extern "C" {
@@ -148,7 +148,7 @@ void free(void* p)
     __libc_free(p);
 }
 
-}  // extern "C"
+} // extern "C"
 
 // The C++ allocator, so its callers are seen rather than libstdc++'s call to malloc.
 void* operator new(size_t size)
@@ -262,9 +262,7 @@ bool alloc_count_available()
     return false;
 }
 
-void alloc_count_start()
-{
-}
+void alloc_count_start() {}
 
 AllocCounts alloc_count_stop()
 {

@@ -124,7 +124,7 @@ void print_row(const char* name, const std::vector<double>& v)
            *std::max_element(v.begin(), v.end()));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -159,8 +159,8 @@ int main(int argc, char** argv)
 
     // One unmeasured launch each fills the file cache; then the two programs take turns.
     std::vector<double> program_ms, minimal_ms;
-    bool ok = launch(YARDLOOP_BIN, env, stamp, errors) >= 0 &&
-              launch(MINIMAL_WINDOW_BIN, env, stamp, errors) >= 0;
+    bool ok =
+        launch(YARDLOOP_BIN, env, stamp, errors) >= 0 && launch(MINIMAL_WINDOW_BIN, env, stamp, errors) >= 0;
     for (int r = 0; ok && r < runs; ++r) {
         double a = launch(YARDLOOP_BIN, env, stamp, errors);
         double b = launch(MINIMAL_WINDOW_BIN, env, stamp, errors);

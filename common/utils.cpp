@@ -112,7 +112,8 @@ GLuint LoadShaders(ShaderEntry* shaders)
             GLchar* log = NewLog(length);
             if (length > 0)
                 glGetShaderInfoLog(shader, length, &length, log);
-            std::cerr << "Shader compilation failed:" << "(" << entry->path << ") " << log << std::endl;
+            std::cerr << "Shader compilation failed:"
+                      << "(" << entry->path << ") " << log << std::endl;
             free(log);
             return 0;
         }

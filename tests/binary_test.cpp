@@ -1,4 +1,5 @@
-// The real program: its console output, Esc, a missing display, and real keys and pixels in a private X server.
+// The real program: its console output, Esc, a missing display, and real keys and pixels in a private X
+// server.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -37,8 +38,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Under an emulator everything is many times slower; the waits poll, with generous limits.
-bool emulated() { return std::strlen(YARDLOOP_EMULATOR) > 0; }
-double patience() { return emulated() ? 600.0 : 60.0; }
+bool emulated()
+{
+    return std::strlen(YARDLOOP_EMULATOR) > 0;
+}
+double patience()
+{
+    return emulated() ? 600.0 : 60.0;
+}
 
 std::vector<std::string> split_words(const std::string& s)
 {
@@ -295,8 +302,9 @@ std::string without_driver_leaks(const std::string& err)
         // Frame #0 is the allocator; #1 allocated it.
         for (size_t j = i + 1; j < lines.size() && lines[j].find("#") != std::string::npos; ++j) {
             if (lines[j].find("#1 ") != std::string::npos) {
-                EXPECT_EQ(lines[j].find(YARDLOOP_ROOT), std::string::npos) << "leak of the program: " << lines[i]
-                                                                            << "\n" << lines[j];
+                EXPECT_EQ(lines[j].find(YARDLOOP_ROOT), std::string::npos)
+                    << "leak of the program: " << lines[i] << "\n"
+                    << lines[j];
                 break;
             }
         }
@@ -328,7 +336,8 @@ void expect_startup_output(const std::string& out)
     const char* models[] = {"unitcube.obj", "cylinder.obj", "cone.obj", "torus.obj"};
     for (int m = 0; m < 4; ++m) {
         int faces = 0;
-        for (const std::string& line : lines_of(read_file(std::string(YARDLOOP_ROOT) + "/models/" + models[m]))) {
+        for (const std::string& line :
+             lines_of(read_file(std::string(YARDLOOP_ROOT) + "/models/" + models[m]))) {
             std::vector<std::string> words = split_words(line);
             faces += !words.empty() && words[0] == "f";
         }
@@ -370,8 +379,8 @@ bool parse_ppm(const std::string& data, Image& img)
 }
 
 // The scene's colours as 8-bit values.
-const glm::ivec3 white(255, 255, 255), red(255, 0, 0), green(0, 255, 0), yellow(255, 255, 0), grey(128, 128, 128),
-    tie_red(204, 77, 77), magenta(255, 0, 255), light_blue(128, 128, 255);
+const glm::ivec3 white(255, 255, 255), red(255, 0, 0), green(0, 255, 0), yellow(255, 255, 0),
+    grey(128, 128, 128), tie_red(204, 77, 77), magenta(255, 0, 255), light_blue(128, 128, 255);
 
 bool close_to(glm::ivec3 a, glm::ivec3 b)
 {
@@ -473,8 +482,8 @@ public:
                     glm::ivec3 c = img.at(p.pixel.x, p.pixel.y);
                     if (close_to(c, p.colour) == p.is_not) {
                         std::ostringstream s;
-                        s << p.what << " at (" << p.pixel.x << ", " << p.pixel.y << "): got (" << c.x << ", " << c.y
-                          << ", " << c.z << ")" << (p.is_not ? ", which it should not be" : "");
+                        s << p.what << " at (" << p.pixel.x << ", " << p.pixel.y << "): got (" << c.x << ", "
+                          << c.y << ", " << c.z << ")" << (p.is_not ? ", which it should not be" : "");
                         failed.push_back(s.str());
                     }
                 }
@@ -520,7 +529,7 @@ TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
     struct stat st;
     ASSERT_NE(stat("/tmp/.X11-unix/X987", &st), 0) << "display :987 exists";
     const std::vector<std::pair<const char*, const char*>> cases = {{"DISPLAY unset", nullptr},
-                                                                     {"DISPLAY at nothing", ":987"}};
+                                                                    {"DISPLAY at nothing", ":987"}};
     for (const auto& c : cases) {
         Program program(EnvChanges{{"DISPLAY", c.second}, {"WAYLAND_DISPLAY", nullptr}});
         EXPECT_EQ(program.wait(patience()), 1) << c.first;
@@ -539,7 +548,8 @@ TEST(Binary, StartsPrintsItsStartupAndEscEndsIt)
     Program program(EnvChanges{{"DISPLAY", x.display().c_str()}});
     const std::string window = screen.find_window(program);
     ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\" on " << x.display() << "; stderr:\n"
-                                 << program.err() << "Xvfb:\n" << x.log();
+                                 << program.err() << "Xvfb:\n"
+                                 << x.log();
 
     screen.keys(window, {"Escape"});
     EXPECT_EQ(program.wait(patience()), 0);
@@ -555,11 +565,13 @@ TEST(Binary, EndToEndKeysAndPixels)
     Program program(EnvChanges{{"DISPLAY", x.display().c_str()}});
     const std::string window = screen.find_window(program);
     ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\" on " << x.display() << "; stderr:\n"
-                                 << program.err() << "Xvfb:\n" << x.log();
+                                 << program.err() << "Xvfb:\n"
+                                 << x.log();
 
     // The window: its title and its 640x480 size.
     EXPECT_EQ(screen.tool({"xdotool", "getwindowname", window}), "Yardloop 2022\n");
-    EXPECT_NE(screen.tool({"xdotool", "getwindowgeometry", window}).find("Geometry: 640x480"), std::string::npos);
+    EXPECT_NE(screen.tool({"xdotool", "getwindowgeometry", window}).find("Geometry: 640x480"),
+              std::string::npos);
 
     // Orbit view at start: level from +z; world (x, y) lands on pixel (320 + 16x, 240 - 16y).
     const View start = orbit_view(0.0, 90.0);
@@ -600,16 +612,18 @@ TEST(Binary, EndToEndKeysAndPixels)
     screen.keys(window, {"a", "a", "a", "w", "w", "w"});
     const View turned = orbit_view(12.0, 102.0);
     // Seen from below, the ties hide the lower part of the body: probe its upper band and the cab.
-    const glm::vec3 body_front(0.0f, 1.75f, 2.0f), cab_front(0.0f, 2.475f, 2.0f), top_front(0.0f, 5.0f, -12.125f);
-    failed = screen.wait_for(window,
-                             {
-                                 at(turned, "body", body_front, red),
-                                 at(turned, "cab", cab_front, green),
-                                 at(turned, "top block", top_front, light_blue),
-                                 at(turned, "middle block", {0.0f, 3.875f, -11.75f}, green),
-                                 {"top block, no longer where it was", start.pixel(top_front), light_blue, true},
-                             },
-                             "e2e_4_turned");
+    const glm::vec3 body_front(0.0f, 1.75f, 2.0f), cab_front(0.0f, 2.475f, 2.0f),
+        top_front(0.0f, 5.0f, -12.125f);
+    failed =
+        screen.wait_for(window,
+                        {
+                            at(turned, "body", body_front, red),
+                            at(turned, "cab", cab_front, green),
+                            at(turned, "top block", top_front, light_blue),
+                            at(turned, "middle block", {0.0f, 3.875f, -11.75f}, green),
+                            {"top block, no longer where it was", start.pixel(top_front), light_blue, true},
+                        },
+                        "e2e_4_turned");
     EXPECT_TRUE(failed.empty()) << "orbit view after A and W:" << joined(failed);
 
     // Space, then 2 s: the run towards -z passes -9 after about 1.64 s and the train stops at -8.9.

@@ -14,68 +14,72 @@
 #include "state.h"
 
 // Opens the window on first use and keeps it for the life of the process; null when it cannot.
-inline GLFWwindow* gl_window() {
-  static GLFWwindow* window = [] {
-    GLFWwindow* w = nullptr;
-    if (!glfwInit()) {
-      fprintf(stderr, "gl_window: glfwInit failed (is DISPLAY set?)\n");
-      return w;
-    }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    w = glfwCreateWindow(640, 480, "yardloop test", nullptr, nullptr);
-    if (!w) {
-      fprintf(stderr, "gl_window: no window with an OpenGL 4.1 core context\n");
-      return w;
-    }
-    glfwMakeContextCurrent(w);
-    glewExperimental = GL_TRUE;
-    glewInit();
-    // The loader's probing may leave an error flag behind; start from a clean one.
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    return w;
-  }();
-  return window;
+inline GLFWwindow* gl_window()
+{
+    static GLFWwindow* window = [] {
+        GLFWwindow* w = nullptr;
+        if (!glfwInit()) {
+            fprintf(stderr, "gl_window: glfwInit failed (is DISPLAY set?)\n");
+            return w;
+        }
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        w = glfwCreateWindow(640, 480, "yardloop test", nullptr, nullptr);
+        if (!w) {
+            fprintf(stderr, "gl_window: no window with an OpenGL 4.1 core context\n");
+            return w;
+        }
+        glfwMakeContextCurrent(w);
+        glewExperimental = GL_TRUE;
+        glewInit();
+        // The loader's probing may leave an error flag behind; start from a clean one.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        return w;
+    }();
+    return window;
 }
 
 // The program's start-up after its geometry: the shader program and its five locations, depth test,
 // white clear colour, the framebuffer size and the orbit eye. Returns the program (0 on failure).
-inline GLuint start_up_renderer(GLFWwindow* window) {
-  build_program();
-  glEnable(GL_DEPTH_TEST);
-  glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-  glfwGetFramebufferSize(window, &ww, &hh);
-  update_eye();
-  return default_program;
+inline GLuint start_up_renderer(GLFWwindow* window)
+{
+    build_program();
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glfwGetFramebufferSize(window, &ww, &hh);
+    update_eye();
+    return default_program;
 }
 
 // An RGBA rectangle read back from the bound read framebuffer, bottom row first; at() takes
 // framebuffer coordinates.
 struct Frame {
-  int x0 = 0;
-  int y0 = 0;
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;
+    int x0 = 0;
+    int y0 = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
 
-  bool contains(int x, int y) const { return x >= x0 && y >= y0 && x < x0 + width && y < y0 + height; }
-  const uint8_t* at(int x, int y) const {
-    return &rgba[(static_cast<size_t>(y - y0) * width + static_cast<size_t>(x - x0)) * 4];
-  }
+    bool contains(int x, int y) const { return x >= x0 && y >= y0 && x < x0 + width && y < y0 + height; }
+    const uint8_t* at(int x, int y) const
+    {
+        return &rgba[(static_cast<size_t>(y - y0) * width + static_cast<size_t>(x - x0)) * 4];
+    }
 };
 
-inline Frame read_frame(int width, int height, int x0 = 0, int y0 = 0) {
-  Frame f;
-  f.x0 = x0;
-  f.y0 = y0;
-  f.width = width;
-  f.height = height;
-  f.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x0, y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, f.rgba.data());
-  return f;
+inline Frame read_frame(int width, int height, int x0 = 0, int y0 = 0)
+{
+    Frame f;
+    f.x0 = x0;
+    f.y0 = y0;
+    f.width = width;
+    f.height = height;
+    f.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x0, y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, f.rgba.data());
+    return f;
 }

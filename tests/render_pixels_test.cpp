@@ -18,298 +18,323 @@
 namespace {
 
 struct Rgb {
-  int r, g, b;
+    int r, g, b;
 };
 const Rgb kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kTie{204, 77, 77}, kGrey{128, 128, 128},
     kMagenta{255, 0, 255}, kLightBlue{128, 128, 255}, kYellow{255, 255, 0}, kBlack{0, 0, 0};
 const int kTolerance = 3;
 
-bool near(const uint8_t* p, Rgb c) {
-  return std::abs(p[0] - c.r) <= kTolerance && std::abs(p[1] - c.g) <= kTolerance && std::abs(p[2] - c.b) <= kTolerance;
+bool near(const uint8_t* p, Rgb c)
+{
+    return std::abs(p[0] - c.r) <= kTolerance && std::abs(p[1] - c.g) <= kTolerance &&
+           std::abs(p[2] - c.b) <= kTolerance;
 }
 
-std::string show(const uint8_t* p) {
-  return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
+std::string show(const uint8_t* p)
+{
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
 }
 
 // The pixel that a world point falls on in the frame just drawn, from that frame's own matrices.
-glm::ivec2 pixel_of(glm::vec3 world) {
-  glm::vec4 clip = proj_matrix * camera_matrix * glm::vec4(world, 1.0f);
-  glm::vec2 ndc = glm::vec2(clip) / clip.w;
-  return glm::ivec2(static_cast<int>(std::floor((ndc.x + 1.0f) * 0.5f * ww)),
-                    static_cast<int>(std::floor((ndc.y + 1.0f) * 0.5f * hh)));
+glm::ivec2 pixel_of(glm::vec3 world)
+{
+    glm::vec4 clip = proj_matrix * camera_matrix * glm::vec4(world, 1.0f);
+    glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return glm::ivec2(static_cast<int>(std::floor((ndc.x + 1.0f) * 0.5f * ww)),
+                      static_cast<int>(std::floor((ndc.y + 1.0f) * 0.5f * hh)));
 }
 
 // A named point of the scene and the colour it must show.
 struct Probe {
-  const char* what;
-  glm::vec3 world;
-  Rgb colour;
+    const char* what;
+    glm::vec3 world;
+    Rgb colour;
 };
 
-void expect_probes(const Frame& f, std::initializer_list<Probe> probes) {
-  for (const Probe& p : probes) {
-    glm::ivec2 px = pixel_of(p.world);
-    ASSERT_TRUE(f.contains(px.x, px.y)) << p.what << " projects outside the frame, at " << px.x << ", " << px.y;
-    const uint8_t* got = f.at(px.x, px.y);
-    EXPECT_TRUE(near(got, p.colour)) << p.what << " at pixel " << px.x << ", " << px.y << " is " << show(got)
-                                     << ", expected (" << p.colour.r << ", " << p.colour.g << ", " << p.colour.b << ")";
-  }
+void expect_probes(const Frame& f, std::initializer_list<Probe> probes)
+{
+    for (const Probe& p : probes) {
+        glm::ivec2 px = pixel_of(p.world);
+        ASSERT_TRUE(f.contains(px.x, px.y))
+            << p.what << " projects outside the frame, at " << px.x << ", " << px.y;
+        const uint8_t* got = f.at(px.x, px.y);
+        EXPECT_TRUE(near(got, p.colour))
+            << p.what << " at pixel " << px.x << ", " << px.y << " is " << show(got) << ", expected ("
+            << p.colour.r << ", " << p.colour.g << ", " << p.colour.b << ")";
+    }
 }
 
 // Draws one frame of the current state into the bound framebuffer and reads it back.
-Frame frame() {
-  display();
-  return read_frame(ww, hh);
+Frame frame()
+{
+    display();
+    return read_frame(ww, hh);
 }
 
 class PixelsTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    GLFWwindow* w = gl_window();
-    if (!w) return;
-    testing::internal::CaptureStdout();
-    build_geometry();
-    testing::internal::GetCapturedStdout();
-    program_ = start_up_renderer(w);
-  }
+protected:
+    static void SetUpTestSuite()
+    {
+        GLFWwindow* w = gl_window();
+        if (!w)
+            return;
+        testing::internal::CaptureStdout();
+        build_geometry();
+        testing::internal::GetCapturedStdout();
+        program_ = start_up_renderer(w);
+    }
 
-  // Each test starts from the state the program starts with.
-  void SetUp() override {
-    ASSERT_NE(gl_window(), nullptr) << "no OpenGL 4.1 core context";
-    ASSERT_NE(program_, 0u) << "the shipped shaders did not build";
-    proj = 0;
-    azimuth = 0.0f;
-    elevation = 90.0f;
-    radius = 6.0f;
-    train_pos = glm::vec3(0.0f);
-    wheel_ang = 0.0f;
-    train_dir = -1;
-    animate = false;
-    glfwGetFramebufferSize(gl_window(), &ww, &hh);
-    glViewport(0, 0, ww, hh);
-    update_eye();
-  }
-  void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+    // Each test starts from the state the program starts with.
+    void SetUp() override
+    {
+        ASSERT_NE(gl_window(), nullptr) << "no OpenGL 4.1 core context";
+        ASSERT_NE(program_, 0u) << "the shipped shaders did not build";
+        proj = 0;
+        azimuth = 0.0f;
+        elevation = 90.0f;
+        radius = 6.0f;
+        train_pos = glm::vec3(0.0f);
+        wheel_ang = 0.0f;
+        train_dir = -1;
+        animate = false;
+        glfwGetFramebufferSize(gl_window(), &ww, &hh);
+        glViewport(0, 0, ww, hh);
+        update_eye();
+    }
+    void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
 
-  static GLuint program_;
+    static GLuint program_;
 };
 GLuint PixelsTest::program_ = 0;
 
-TEST_F(PixelsTest, StartUpOrbitViewShowsEveryColourOfTheScene) {
-  ASSERT_EQ(ww, 640);
-  ASSERT_EQ(hh, 480);
-  Frame f = frame();
-  // Seen from +z, level with the centre: the train's front over the track's end, the blocks behind.
-  expect_probes(f, {
-                       {"sky, upper left", {-12.0f, 10.0f, 0.0f}, kWhite},
-                       {"ground, lower right", {12.0f, -10.0f, 0.0f}, kWhite},
-                       {"body", {0.0f, 1.2f, 2.0f}, kRed},
-                       {"cab", {0.0f, 2.5f, 2.0f}, kGreen},
-                       {"end tie, outside the rails", {1.2f, -0.25f, 10.125f}, kTie},
-                       {"end tie, between the rails", {0.0f, -0.25f, 10.125f}, kTie},
-                       {"+x rail's end", {0.625f, -0.125f, 11.0f}, kGrey},
-                       {"-x rail's end", {-0.625f, -0.125f, 11.0f}, kGrey},
-                       {"bottom block", {1.2f, 1.0f, -11.0f}, kMagenta},
-                       {"middle block", {0.0f, 4.0f, -11.75f}, kGreen},
-                       {"top block", {0.0f, 5.0f, -12.125f}, kLightBlue},
-                       {"above the top block", {0.0f, 5.7f, -12.125f}, kWhite},
-                   });
+TEST_F(PixelsTest, StartUpOrbitViewShowsEveryColourOfTheScene)
+{
+    ASSERT_EQ(ww, 640);
+    ASSERT_EQ(hh, 480);
+    Frame f = frame();
+    // Seen from +z, level with the centre: the train's front over the track's end, the blocks behind.
+    expect_probes(f, {
+                         {"sky, upper left", {-12.0f, 10.0f, 0.0f}, kWhite},
+                         {"ground, lower right", {12.0f, -10.0f, 0.0f}, kWhite},
+                         {"body", {0.0f, 1.2f, 2.0f}, kRed},
+                         {"cab", {0.0f, 2.5f, 2.0f}, kGreen},
+                         {"end tie, outside the rails", {1.2f, -0.25f, 10.125f}, kTie},
+                         {"end tie, between the rails", {0.0f, -0.25f, 10.125f}, kTie},
+                         {"+x rail's end", {0.625f, -0.125f, 11.0f}, kGrey},
+                         {"-x rail's end", {-0.625f, -0.125f, 11.0f}, kGrey},
+                         {"bottom block", {1.2f, 1.0f, -11.0f}, kMagenta},
+                         {"middle block", {0.0f, 4.0f, -11.75f}, kGreen},
+                         {"top block", {0.0f, 5.0f, -12.125f}, kLightBlue},
+                         {"above the top block", {0.0f, 5.7f, -12.125f}, kWhite},
+                     });
 }
 
-TEST_F(PixelsTest, RidingViewLooksOverTheFunnelAtTheBlocks) {
-  proj = 1;
-  Frame f = frame();
-  // The picture's centre lies on the line of sight, which runs through the funnel.
-  const uint8_t* centre = f.at(ww / 2, hh / 2);
-  EXPECT_TRUE(near(centre, kYellow)) << "centre is " << show(centre);
-  expect_probes(f, {
-                       {"funnel", {0.0f, 2.475f, -0.75f}, kYellow},
-                       {"body's top in front of the smokestack", {0.0f, 1.975f, 0.0f}, kRed},
-                       {"bottom block beside the smokestack", {1.1f, 1.0f, -11.0f}, kMagenta},
-                       {"middle block above the funnel", {0.5f, 4.4f, -11.75f}, kGreen},
-                       {"top block", {0.0f, 5.0f, -12.125f}, kLightBlue},
-                       {"sky above the blocks", {0.0f, 6.5f, -12.5f}, kWhite},
-                       {"beside the bottom block", {2.5f, 1.0f, -11.0f}, kWhite},
-                   });
-  // The cab around the eye is nearer than the near plane and does not show.
-  size_t green = 0;
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x)
-      if (near(f.at(x, y), kGreen)) ++green;
-  EXPECT_LT(green, static_cast<size_t>(f.width * f.height / 20)) << "the cab fills the view";
+TEST_F(PixelsTest, RidingViewLooksOverTheFunnelAtTheBlocks)
+{
+    proj = 1;
+    Frame f = frame();
+    // The picture's centre lies on the line of sight, which runs through the funnel.
+    const uint8_t* centre = f.at(ww / 2, hh / 2);
+    EXPECT_TRUE(near(centre, kYellow)) << "centre is " << show(centre);
+    expect_probes(f, {
+                         {"funnel", {0.0f, 2.475f, -0.75f}, kYellow},
+                         {"body's top in front of the smokestack", {0.0f, 1.975f, 0.0f}, kRed},
+                         {"bottom block beside the smokestack", {1.1f, 1.0f, -11.0f}, kMagenta},
+                         {"middle block above the funnel", {0.5f, 4.4f, -11.75f}, kGreen},
+                         {"top block", {0.0f, 5.0f, -12.125f}, kLightBlue},
+                         {"sky above the blocks", {0.0f, 6.5f, -12.5f}, kWhite},
+                         {"beside the bottom block", {2.5f, 1.0f, -11.0f}, kWhite},
+                     });
+    // The cab around the eye is nearer than the near plane and does not show.
+    size_t green = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            if (near(f.at(x, y), kGreen))
+                ++green;
+    EXPECT_LT(green, static_cast<size_t>(f.width * f.height / 20)) << "the cab fills the view";
 }
 
-TEST_F(PixelsTest, TrainAfterItsRunToTheMinusZEnd) {
-  // One long step of the animation carries the train past -9; it is placed at -8.9 and stops.
-  animate = true;
-  elTime = 0.0;
-  animate_train(2.0);
-  ASSERT_FALSE(animate);
-  ASSERT_EQ(train_pos.z, -8.9f);
-  const float z = train_pos.z;
+TEST_F(PixelsTest, TrainAfterItsRunToTheMinusZEnd)
+{
+    // One long step of the animation carries the train past -9; it is placed at -8.9 and stops.
+    animate = true;
+    elTime = 0.0;
+    animate_train(2.0);
+    ASSERT_FALSE(animate);
+    ASSERT_EQ(train_pos.z, -8.9f);
+    const float z = train_pos.z;
 
-  // From the +x side the train's run shows as a shift across the picture.
-  azimuth = 90.0f;
-  update_eye();
-  Frame side = frame();
-  expect_probes(side, {
-                          {"body at its new place", {0.5f, 1.6f, z - 1.0f}, kRed},
-                          {"cab at its new place", {0.5f, 2.5f, z + 1.25f}, kGreen},
-                          {"funnel at its new place", {0.0f, 2.65f, z - 0.75f}, kYellow},
-                          {"where the body stood", {0.5f, 1.6f, 0.0f}, kWhite},
-                          {"where the cab stood", {0.5f, 2.5f, 1.25f}, kWhite},
-                          {"bottom block beyond the train", {1.5f, 1.6f, -12.5f}, kMagenta},
-                      });
+    // From the +x side the train's run shows as a shift across the picture.
+    azimuth = 90.0f;
+    update_eye();
+    Frame side = frame();
+    expect_probes(side, {
+                            {"body at its new place", {0.5f, 1.6f, z - 1.0f}, kRed},
+                            {"cab at its new place", {0.5f, 2.5f, z + 1.25f}, kGreen},
+                            {"funnel at its new place", {0.0f, 2.65f, z - 0.75f}, kYellow},
+                            {"where the body stood", {0.5f, 1.6f, 0.0f}, kWhite},
+                            {"where the cab stood", {0.5f, 2.5f, 1.25f}, kWhite},
+                            {"bottom block beyond the train", {1.5f, 1.6f, -12.5f}, kMagenta},
+                        });
 
-  // From the cab the blocks are now close ahead.
-  proj = 1;
-  Frame ride = frame();
-  const uint8_t* centre = ride.at(ww / 2, hh / 2);
-  EXPECT_TRUE(near(centre, kYellow)) << "centre is " << show(centre);
-  expect_probes(ride, {
-                          {"bottom block", {1.117f, 2.14f, -11.0f}, kMagenta},
-                          {"middle block", {0.0f, 3.705f, -11.75f}, kGreen},
-                          {"top block", {0.0f, 5.191f, -12.125f}, kLightBlue},
-                      });
-  // The bottom block's face now spans over a third of the picture's width.
-  glm::ivec2 left = pixel_of({-1.5f, 1.0f, -11.0f}), right = pixel_of({1.5f, 1.0f, -11.0f});
-  EXPECT_GT(right.x - left.x, ww / 3);
+    // From the cab the blocks are now close ahead.
+    proj = 1;
+    Frame ride = frame();
+    const uint8_t* centre = ride.at(ww / 2, hh / 2);
+    EXPECT_TRUE(near(centre, kYellow)) << "centre is " << show(centre);
+    expect_probes(ride, {
+                            {"bottom block", {1.117f, 2.14f, -11.0f}, kMagenta},
+                            {"middle block", {0.0f, 3.705f, -11.75f}, kGreen},
+                            {"top block", {0.0f, 5.191f, -12.125f}, kLightBlue},
+                        });
+    // The bottom block's face now spans over a third of the picture's width.
+    glm::ivec2 left = pixel_of({-1.5f, 1.0f, -11.0f}), right = pixel_of({1.5f, 1.0f, -11.0f});
+    EXPECT_GT(right.x - left.x, ww / 3);
 }
 
 // An off-screen target of any size, so a wheel can be seen large enough to show its spokes.
 struct Target {
-  GLuint fbo = 0, colour = 0, depth = 0;
-  Target(int w, int h) {
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &colour);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    glViewport(0, 0, w, h);
-    ww = w;
-    hh = h;
-  }
-  bool complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
-  ~Target() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteRenderbuffers(1, &colour);
-    glDeleteRenderbuffers(1, &depth);
-  }
+    GLuint fbo = 0, colour = 0, depth = 0;
+    Target(int w, int h)
+    {
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &colour);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glViewport(0, 0, w, h);
+        ww = w;
+        hh = h;
+    }
+    bool complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+    ~Target()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &colour);
+        glDeleteRenderbuffers(1, &depth);
+    }
 };
 
-size_t differing_pixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  size_t n = 0;
-  for (size_t i = 0; i < a.size(); i += 4)
-    if (std::abs(a[i] - b[i]) > kTolerance || std::abs(a[i + 1] - b[i + 1]) > kTolerance ||
-        std::abs(a[i + 2] - b[i + 2]) > kTolerance)
-      ++n;
-  return n;
+size_t differing_pixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        if (std::abs(a[i] - b[i]) > kTolerance || std::abs(a[i + 1] - b[i + 1]) > kTolerance ||
+            std::abs(a[i + 2] - b[i + 2]) > kTolerance)
+            ++n;
+    return n;
 }
 
-TEST_F(PixelsTest, SpokePatternTurnsWithTheWheelAndRepeatsEverySixtyDegrees) {
-  // Side view from +x at 64 pixels per unit: the near front wheel's hub, 0.9 across.
-  Target target(2560, 1920);
-  ASSERT_TRUE(target.complete());
-  azimuth = 90.0f;
-  update_eye();
-  const glm::vec3 hub(0.65f, 0.525f, 1.4f);
-  // A point a quarter unit from the hub, turned by deg about +x from straight up.
-  auto at = [&](float deg) {
-    float a = glm::radians(deg);
-    return hub + 0.25f * glm::vec3(0.0f, std::cos(a), std::sin(a));
-  };
+TEST_F(PixelsTest, SpokePatternTurnsWithTheWheelAndRepeatsEverySixtyDegrees)
+{
+    // Side view from +x at 64 pixels per unit: the near front wheel's hub, 0.9 across.
+    Target target(2560, 1920);
+    ASSERT_TRUE(target.complete());
+    azimuth = 90.0f;
+    update_eye();
+    const glm::vec3 hub(0.65f, 0.525f, 1.4f);
+    // A point a quarter unit from the hub, turned by deg about +x from straight up.
+    auto at = [&](float deg) {
+        float a = glm::radians(deg);
+        return hub + 0.25f * glm::vec3(0.0f, std::cos(a), std::sin(a));
+    };
 
-  std::vector<uint8_t> regions[3];
-  const float angles[3] = {0.0f, 30.0f, 60.0f};
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE("wheel_ang " + std::to_string(angles[i]));
-    wheel_ang = angles[i];
-    display();
-    // Only the square around the hub is read back.
-    glm::ivec2 c = pixel_of(hub);
-    Frame f = read_frame(64, 64, c.x - 32, c.y - 32);
-    // Half-spokes every 60 degrees from wheel_ang; the red body shows between them (upper half).
-    const float w = angles[i];
-    expect_probes(f, {
-                         {"half-spoke at +0", at(w), kBlack},
-                         {"half-spoke at +60", at(w + 60.0f), kBlack},
-                         {"half-spoke at -60", at(w - 60.0f), kBlack},
-                         {"gap at +30", at(w + 30.0f), kRed},
-                         {"gap at -30", at(w - 30.0f), kRed},
-                         {"hub", hub, kBlack},
-                     });
-    regions[i] = f.rgba;
-  }
-  const size_t total = regions[0].size() / 4;
-  EXPECT_GT(differing_pixels(regions[0], regions[1]), total / 10) << "30 degrees should change the pattern";
-  EXPECT_LT(differing_pixels(regions[0], regions[2]), total / 200) << "60 degrees should repeat the pattern";
+    std::vector<uint8_t> regions[3];
+    const float angles[3] = {0.0f, 30.0f, 60.0f};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("wheel_ang " + std::to_string(angles[i]));
+        wheel_ang = angles[i];
+        display();
+        // Only the square around the hub is read back.
+        glm::ivec2 c = pixel_of(hub);
+        Frame f = read_frame(64, 64, c.x - 32, c.y - 32);
+        // Half-spokes every 60 degrees from wheel_ang; the red body shows between them (upper half).
+        const float w = angles[i];
+        expect_probes(f, {
+                             {"half-spoke at +0", at(w), kBlack},
+                             {"half-spoke at +60", at(w + 60.0f), kBlack},
+                             {"half-spoke at -60", at(w - 60.0f), kBlack},
+                             {"gap at +30", at(w + 30.0f), kRed},
+                             {"gap at -30", at(w - 30.0f), kRed},
+                             {"hub", hub, kBlack},
+                         });
+        regions[i] = f.rgba;
+    }
+    const size_t total = regions[0].size() / 4;
+    EXPECT_GT(differing_pixels(regions[0], regions[1]), total / 10) << "30 degrees should change the pattern";
+    EXPECT_LT(differing_pixels(regions[0], regions[2]), total / 200)
+        << "60 degrees should repeat the pattern";
 }
 
 // The bottom block's face seen from +z: its width on the row through the cab, its height beside it.
-glm::ivec2 bottom_block_extent(const Frame& f) {
-  glm::ivec2 row = pixel_of({1.2f, 2.8f, -11.0f});
-  glm::ivec2 col = row;
-  int first = -1, last = -1;
-  for (int x = 0; x < f.width; ++x)
-    if (near(f.at(x, row.y), kMagenta)) {
-      if (first < 0) first = x;
-      last = x;
-    }
-  int bottom = -1, top = -1;
-  for (int y = 0; y < f.height; ++y)
-    if (near(f.at(col.x, y), kMagenta)) {
-      if (bottom < 0) bottom = y;
-      top = y;
-    }
-  return glm::ivec2(first < 0 ? 0 : last - first + 1, bottom < 0 ? 0 : top - bottom + 1);
+glm::ivec2 bottom_block_extent(const Frame& f)
+{
+    glm::ivec2 row = pixel_of({1.2f, 2.8f, -11.0f});
+    glm::ivec2 col = row;
+    int first = -1, last = -1;
+    for (int x = 0; x < f.width; ++x)
+        if (near(f.at(x, row.y), kMagenta)) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    int bottom = -1, top = -1;
+    for (int y = 0; y < f.height; ++y)
+        if (near(f.at(col.x, y), kMagenta)) {
+            if (bottom < 0)
+                bottom = y;
+            top = y;
+        }
+    return glm::ivec2(first < 0 ? 0 : last - first + 1, bottom < 0 ? 0 : top - bottom + 1);
 }
 
-TEST_F(PixelsTest, TallWindowStaysUndistorted) {
-  Frame wide = frame();
-  glm::ivec2 wide_extent = bottom_block_extent(wide);
-  // 3 units at 16 pixels per unit, as wide as high.
-  EXPECT_NEAR(wide_extent.x, 48, 2);
-  EXPECT_NEAR(wide_extent.y, 48, 2);
+TEST_F(PixelsTest, TallWindowStaysUndistorted)
+{
+    Frame wide = frame();
+    glm::ivec2 wide_extent = bottom_block_extent(wide);
+    // 3 units at 16 pixels per unit, as wide as high.
+    EXPECT_NEAR(wide_extent.x, 48, 2);
+    EXPECT_NEAR(wide_extent.y, 48, 2);
 
-  // Turn the window upright and hand its new framebuffer size to the program's resize handler.
-  GLFWwindow* w = gl_window();
-  auto resize = [w](int width, int height) {
-    glfwSetWindowSize(w, width, height);
-    int fw = 0, fh = 0;
-    for (int i = 0; i < 200; ++i) {
-      glfwPollEvents();
-      glfwGetFramebufferSize(w, &fw, &fh);
-      if (fw == width && fh == height) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    framebuffer_size_callback(w, fw, fh);
-    // As in the frame loop, a buffer swap lies between the resize and the next frame drawn.
-    glfwSwapBuffers(w);
-  };
-  resize(480, 640);
-  ASSERT_EQ(ww, 480);
-  ASSERT_EQ(hh, 640);
-  Frame tall = frame();
-  glm::ivec2 tall_extent = bottom_block_extent(tall);
+    // Turn the window upright and hand its new framebuffer size to the program's resize handler.
+    GLFWwindow* w = gl_window();
+    auto resize = [w](int width, int height) {
+        glfwSetWindowSize(w, width, height);
+        int fw = 0, fh = 0;
+        for (int i = 0; i < 200; ++i) {
+            glfwPollEvents();
+            glfwGetFramebufferSize(w, &fw, &fh);
+            if (fw == width && fh == height)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        framebuffer_size_callback(w, fw, fh);
+        // As in the frame loop, a buffer swap lies between the resize and the next frame drawn.
+        glfwSwapBuffers(w);
+    };
+    resize(480, 640);
+    ASSERT_EQ(ww, 480);
+    ASSERT_EQ(hh, 640);
+    Frame tall = frame();
+    glm::ivec2 tall_extent = bottom_block_extent(tall);
 
-  // The shorter side still spans 30 units, so the block keeps its size and shape.
-  EXPECT_NEAR(tall_extent.x, 48, 2);
-  EXPECT_NEAR(tall_extent.y, 48, 2);
-  expect_probes(tall, {
-                          {"cab", {0.0f, 2.5f, 2.0f}, kGreen},
-                          {"top block", {0.0f, 5.0f, -12.125f}, kLightBlue},
-                          {"far above, still inside the taller view", {0.0f, 18.0f, 0.0f}, kWhite},
-                      });
-  resize(640, 480);
-  EXPECT_EQ(ww, 640);
-  EXPECT_EQ(hh, 480);
+    // The shorter side still spans 30 units, so the block keeps its size and shape.
+    EXPECT_NEAR(tall_extent.x, 48, 2);
+    EXPECT_NEAR(tall_extent.y, 48, 2);
+    expect_probes(tall, {
+                            {"cab", {0.0f, 2.5f, 2.0f}, kGreen},
+                            {"top block", {0.0f, 5.0f, -12.125f}, kLightBlue},
+                            {"far above, still inside the taller view", {0.0f, 18.0f, 0.0f}, kWhite},
+                        });
+    resize(640, 480);
+    EXPECT_EQ(ww, 640);
+    EXPECT_EQ(hh, 480);
 }
 
-}  // namespace
+} // namespace

@@ -101,7 +101,8 @@ protected:
 float step_z(float z0, int dir, double el, double now, bool fused)
 {
     const double p = static_cast<double>(dir) * (now - el);
-    return static_cast<float>(fused ? std::fma(p, 5.5, static_cast<double>(z0)) : p * 5.5 + static_cast<double>(z0));
+    return static_cast<float>(fused ? std::fma(p, 5.5, static_cast<double>(z0))
+                                    : p * 5.5 + static_cast<double>(z0));
 }
 
 // --- the animation step ---
@@ -155,7 +156,8 @@ TEST_P(AnimationStep, MovesStopsAndTurns)
         EXPECT_EQ(train_pos.z, c.placed) << c.name;
         EXPECT_FALSE(animate) << c.name;
         EXPECT_EQ(train_dir, -c.dir0) << c.name;
-        EXPECT_NE(wheel_ang, c.placed / 0.5f * 57.295826f) << c.name << ": wheel_ang recomputed after placement";
+        EXPECT_NE(wheel_ang, c.placed / 0.5f * 57.295826f)
+            << c.name << ": wheel_ang recomputed after placement";
     } else {
         EXPECT_TRUE(train_pos.z == z_plain || train_pos.z == z_fused)
             << c.name << ": z " << train_pos.z << ", expected " << z_plain;
@@ -494,7 +496,7 @@ TEST_F(Shell, EyeMatchesTheDoubleFormulaRoundedOnce)
     };
     const Angles cases[] = {
         {30.0f, 60.0f, 6.0f}, {134.0f, 46.0f, 2.0000038f}, {270.0f, 179.0f, 10.3f},
-        {358.0f, 1.0f, 2.0f}, {0.0f, 180.0f, 6.0f},         {2.0f, 0.0f, 6.1f},
+        {358.0f, 1.0f, 2.0f}, {0.0f, 180.0f, 6.0f},        {2.0f, 0.0f, 6.1f},
     };
     for (const Angles& c : cases) {
         azimuth = c.az;

@@ -76,6 +76,7 @@ struct Input {
   char* end = nullptr;
   size_t cap = 0;
   bool eof = false;
+  size_t taken = 0;   // bytes read from the file so far
   std::string token;  // characters of a number taken the slow way
 
   Input(FILE* f, size_t size) : file(f), storage(new char[size + 9]), buf(storage.get()), p(buf), end(buf), cap(size) {
@@ -91,6 +92,7 @@ struct Input {
     while (!eof && end < buf + cap) {
       size_t n = fread(end, 1, size_t(buf + cap - end), file);
       end += n;
+      taken += n;
       if (n == 0) eof = true;
     }
     std::memset(end, 0, 9);
@@ -108,6 +110,7 @@ struct Input {
     return (unsigned char)*p++;
   }
   void unget() { --p; }  // only right after a get() that returned a character
+  size_t offset() const { return taken - size_t(end - p); }  // bytes of the file consumed
 };
 
 // Whitespace as a conversion or a blank in a format skips it: any run, line ends included.

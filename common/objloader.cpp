@@ -2,6 +2,7 @@
 #include "common/objloader.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -68,6 +69,23 @@ bool read_face(Input& in, uint32_t c[9]) {
   return !fourth_corner(in);
 }
 
+// A table of vertex data in blocks of 65536 entries that are filled once and never moved, so
+// that every page of it is written once and growing it copies nothing.
+template <typename T>
+struct Table {
+  static const size_t kShift = 16, kBlock = size_t(1) << kShift;
+  std::vector<std::unique_ptr<T[]>> blocks;
+  size_t count = 0;
+
+  void push_back(const T& value) {
+    if ((count & (kBlock - 1)) == 0) blocks.emplace_back(new T[kBlock]);
+    blocks.back()[count & (kBlock - 1)] = value;
+    ++count;
+  }
+  size_t size() const { return count; }
+  const T& operator[](size_t i) const { return blocks[i >> kShift][i & (kBlock - 1)]; }
+};
+
 // The corners' indices in file order, nine per face (p, t, n of each corner), in blocks that are
 // filled once and never moved (twice as large each time, up to 2.25 MiB), with the smallest and
 // largest index of each kind seen so far. The blocks are mapped from the system directly, so
@@ -115,15 +133,45 @@ struct Corners {
   bool in_range(int kind, size_t size) const { return faces == 0 || (lowest[kind] >= 1 && highest[kind] <= size); }
 };
 
+// The caller's lists from their length at the start of the call: faces whose corners all name
+// entries already read are expanded into them at once, and unless the call succeeds, whatever
+// was appended is taken off again (also when an allocation throws).
+struct Output {
+  std::vector<glm::vec4>& vertices;
+  std::vector<glm::vec2>& uvs;
+  std::vector<glm::vec3>& normals;
+  size_t starts[3];
+  bool done = false;
+
+  Output(std::vector<glm::vec4>& v, std::vector<glm::vec2>& t, std::vector<glm::vec3>& n)
+      : vertices(v), uvs(t), normals(n), starts{v.size(), t.size(), n.size()} {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() {
+    if (done) return;
+    vertices.resize(starts[0]);
+    uvs.resize(starts[1]);
+    normals.resize(starts[2]);
+  }
+  void reserve(size_t corners) {
+    vertices.reserve(vertices.size() + corners);
+    uvs.reserve(uvs.size() + corners);
+    normals.reserve(normals.size() + corners);
+  }
+};
+
+// The smallest a face record can be ("f 1/1/1+1/1/1+1/1/1"), to bound the faces a file still holds.
+const size_t kShortestFace = 19;
+
 }  // namespace
 
 bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
                      std::vector<glm::vec2>& out_uvs, std::vector<glm::vec3>& out_normals) {
   printf("Loading OBJ file %s...\n", path);
 
-  std::vector<glm::vec3> positions;
-  std::vector<glm::vec2> uvs;
-  std::vector<glm::vec3> normals;
+  Table<glm::vec3> positions;
+  Table<glm::vec2> uvs;
+  Table<glm::vec3> normals;
   Corners corners;
 
   FILE* file = fopen(path, "r");
@@ -134,6 +182,11 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
   }
   setvbuf(file, nullptr, _IONBF, 0);  // the reader has its own buffer
   Input in(file, buffer_size < 2 ? 2 : buffer_size);
+  struct stat info;
+  size_t file_size = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) ? size_t(info.st_size) : 0;
+  Output out(out_vertices, out_uvs, out_normals);
+  bool expanding = true;  // until a face names an entry not read yet
+  bool reserved = false;
 
   // Records until the end of the file; components that do not convert stay 0.
   for (Record r; (r = next_record(in)) != Record::kEnd;) {
@@ -164,7 +217,26 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
           fclose(file);
           return false;
         }
-        corners.add(c);
+        if (expanding && c[0] >= 1 && c[3] >= 1 && c[6] >= 1 && c[1] >= 1 && c[4] >= 1 && c[7] >= 1 &&
+            c[2] >= 1 && c[5] >= 1 && c[8] >= 1 &&
+            std::max({c[0], c[3], c[6]}) <= positions.size() && std::max({c[1], c[4], c[7]}) <= uvs.size() &&
+            std::max({c[2], c[5], c[8]}) <= normals.size()) {
+          // Room once for as many faces as the rest of the file could hold: pages that are never
+          // written cost no memory, and the lists never move while they fill.
+          if (!reserved) {
+            size_t left = file_size > in.offset() ? file_size - in.offset() : 0;
+            out.reserve(3 * (left / kShortestFace + 1));
+            reserved = true;
+          }
+          for (int k = 0; k < 9; k += 3) {
+            out_vertices.push_back(glm::vec4(positions[c[k] - 1], 1.0f));
+            out_uvs.push_back(uvs[c[k + 1] - 1]);
+            out_normals.push_back(normals[c[k + 2] - 1]);
+          }
+        } else {
+          expanding = false;  // this face and all after it wait for the end of the file
+          corners.add(c);
+        }
         break;
       }
       default:
@@ -181,12 +253,9 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
     return false;
   }
 
-  // Expansion: one entry per corner, in file order, into lists grown once to their new length;
-  // each block of indices is let go as soon as it has been expanded.
-  size_t total = out_vertices.size() + 3 * corners.faces;
-  out_vertices.reserve(total);
-  out_uvs.reserve(total);
-  out_normals.reserve(total);
+  // Expansion of the faces that waited: one entry per corner, in file order, into lists grown
+  // once to their new length; each block of indices is let go as soon as it has been expanded.
+  out.reserve(3 * corners.faces);
   for (Corners::Block& b : corners.blocks) {
     for (const uint32_t* c = b.data; c != b.data + 9 * b.faces; c += 3) {
       out_vertices.push_back(glm::vec4(positions[c[0] - 1], 1.0f));
@@ -195,6 +264,7 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
     }
     Corners::release(b);
   }
+  out.done = true;
   printf("Model loaded\n");
   printf("Vertices read: %d\n", int(out_vertices.size()));
   fclose(file);

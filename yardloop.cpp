@@ -1,11 +1,8 @@
 // Yardloop: a toy railway in one window. Start-up, then the frame loop until the window closes.
 #include <cstdio>
 
+#include "app.h"
 #include "common/utils.h"
-#include "geometry.h"
-#include "render.h"
-#include "shell.h"
-#include "state.h"
 
 int main(int, char**)
 {
@@ -17,30 +14,11 @@ int main(int, char**)
     }
     printf("OpenGL window successfully created\n");
 
-    // Window size and input handlers.
-    glfwGetFramebufferSize(window, &ww, &hh);
-    glfwSetFramebufferSizeCallback(window, framebuffer_size_callback);
-    glfwSetKeyCallback(window, key_callback);
-    glfwSetMouseButtonCallback(window, mouse_callback);
+    start_scene(window);
+    while (!glfwWindowShouldClose(window))
+        run_frame(window);
 
-    // Meshes, colours and the shader program with its locations.
-    build_geometry();
-    build_program();
-
-    glEnable(GL_DEPTH_TEST);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    update_eye();
-    elTime = glfwGetTime();
-
-    // Draw, take events, move the train, present.
-    while (!glfwWindowShouldClose(window)) {
-        display();
-        glfwPollEvents();
-        if (animate)
-            animate_train(glfwGetTime());
-        glfwSwapBuffers(window);
-    }
-
+    // Destroys the window and its context; the GL objects go with them.
     glfwTerminate();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app.h"
 #include "bench/alloc_count.h"
 #include "common/utils.h"
 #include "geometry.h"
@@ -30,21 +31,10 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// The program's start-up after its window: sizes, handlers, buffers, shaders, locations, GL state, eye.
-bool start_scene(GLFWwindow* window)
+// The program's own start-up, then a check that there is a scene to measure.
+bool start_scene_checked(GLFWwindow* window)
 {
-    glfwGetFramebufferSize(window, &ww, &hh);
-    glfwSetFramebufferSizeCallback(window, framebuffer_size_callback);
-    glfwSetKeyCallback(window, key_callback);
-    glfwSetMouseButtonCallback(window, mouse_callback);
-
-    build_geometry();
-    build_program();
-
-    glEnable(GL_DEPTH_TEST);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    update_eye();
-    elTime = glfwGetTime();
+    start_scene(window);
 
     // A bench of an empty scene would measure nothing: say what is missing.
     bool ok = true;
@@ -61,16 +51,6 @@ bool start_scene(GLFWwindow* window)
         }
     }
     return ok;
-}
-
-// One pass of the program's frame loop.
-void scene_frame(GLFWwindow* window)
-{
-    display();
-    glfwPollEvents();
-    if (animate)
-        animate_train(glfwGetTime());
-    glfwSwapBuffers(window);
 }
 
 // The baseline: the same window cleared and presented, nothing drawn.
@@ -219,17 +199,17 @@ int main(int argc, char** argv)
     }
     printf("OpenGL window successfully created\n");
     glfwSwapInterval(0);
-    if (!start_scene(window)) {
+    if (!start_scene_checked(window)) {
         glfwTerminate();
         return 1;
     }
 
     // Warm up both loops (shader variants, buffers), then alternate batches of the two.
-    batch_ms(window, frames, scene_frame);
+    batch_ms(window, frames, run_frame);
     batch_ms(window, frames, baseline_frame);
     std::vector<double> scene, base;
     for (int b = 0; b < batches; ++b) {
-        scene.push_back(batch_ms(window, frames, scene_frame));
+        scene.push_back(batch_ms(window, frames, run_frame));
         base.push_back(batch_ms(window, frames, baseline_frame));
     }
     double scene_ms = median(scene);

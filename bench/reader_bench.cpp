@@ -128,8 +128,9 @@ Run run_in_child(const std::string& reader, const std::string& path) {
   return r;
 }
 
-// loadOBJ and the reference on the same file, compared bit for bit, in a child of its own.
-bool same_in_child(const std::string& path, size_t& corners) {
+// loadOBJ and the reference on the same file, compared bit for bit, in a child of its own; also
+// the capacity that loadOBJ left in the caller's position list.
+bool same_in_child(const std::string& path, size_t& corners, size_t& capacity) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   fflush(stdout);
@@ -144,12 +145,15 @@ bool same_in_child(const std::string& path, size_t& corners) {
                        std::memcmp(a.n.data(), b.n.data(), a.n.size() * sizeof(glm::vec3)) == 0
                    ? a.v.size()
                    : 0;
-    ssize_t w = write(fds[1], &n, sizeof n);
-    _exit(w == ssize_t(sizeof n) ? 0 : 1);
+    size_t sent[2] = {n, a.v.capacity()};
+    ssize_t w = write(fds[1], sent, sizeof sent);
+    _exit(w == ssize_t(sizeof sent) ? 0 : 1);
   }
   close(fds[1]);
-  corners = 0;
-  bool got = pid > 0 && read(fds[0], &corners, sizeof corners) == ssize_t(sizeof corners);
+  size_t got_back[2] = {0, 0};
+  bool got = pid > 0 && read(fds[0], got_back, sizeof got_back) == ssize_t(sizeof got_back);
+  corners = got_back[0];
+  capacity = got_back[1];
   close(fds[0]);
   int status = 0;
   if (pid > 0) waitpid(pid, &status, 0);
@@ -184,9 +188,11 @@ int main(int argc, char** argv) {
   printf("mesh: %s, %.1f MB, %d triangles, %d vertices\n", path.c_str(), mb, 2 * (kGrid - 1) * (kGrid - 1),
          kGrid * kGrid);
 
-  size_t corners = 0;
-  bool same = same_in_child(path, corners);
+  size_t corners = 0, capacity = 0;
+  bool same = same_in_child(path, corners, capacity);
   printf("loadOBJ and the fscanf reference: %s (%zu corners)\n", same ? "identical to the bit" : "DIFFERENT", corners);
+  printf("capacity of loadOBJ's lists: %zu corners, %.2fx their size\n", capacity,
+         corners > 0 ? double(capacity) / double(corners) : 0.0);
 
   // Runs take turns, each in a fresh process, so that every reader meets the same page cache
   // and a heap of its own.

@@ -160,8 +160,16 @@ struct Output {
   }
 };
 
-// The smallest a face record can be ("f 1/1/1+1/1/1+1/1/1"), to bound the faces a file still holds.
-const size_t kShortestFace = 19;
+// How many faces are expanded before the lists are reserved from what they took of the file.
+const size_t kSampleFaces = 4096;
+
+// Room for as many more faces as the rest of the file holds at the bytes per face of the sample,
+// and an eighth more; lists that still run past it grow the usual way.
+void reserve_for_rest(Output& out, size_t sample_bytes, size_t left) {
+  size_t per_face = std::max<size_t>(1, sample_bytes / kSampleFaces);
+  size_t faces = left / per_face;
+  out.reserve(3 * (faces + faces / 8 + 1));
+}
 
 }  // namespace
 
@@ -186,7 +194,7 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
   size_t file_size = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) ? size_t(info.st_size) : 0;
   Output out(out_vertices, out_uvs, out_normals);
   bool expanding = true;  // until a face names an entry not read yet
-  bool reserved = false;
+  size_t expanded = 0, sample_start = 0;  // faces expanded so far, file offset after the first
 
   // Records until the end of the file; components that do not convert stay 0.
   for (Record r; (r = next_record(in)) != Record::kEnd;) {
@@ -221,13 +229,10 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
             c[2] >= 1 && c[5] >= 1 && c[8] >= 1 &&
             std::max({c[0], c[3], c[6]}) <= positions.size() && std::max({c[1], c[4], c[7]}) <= uvs.size() &&
             std::max({c[2], c[5], c[8]}) <= normals.size()) {
-          // Room once for as many faces as the rest of the file could hold: pages that are never
-          // written cost no memory, and the lists never move while they fill.
-          if (!reserved) {
-            size_t left = file_size > in.offset() ? file_size - in.offset() : 0;
-            out.reserve(3 * (left / kShortestFace + 1));
-            reserved = true;
-          }
+          // Room once, after a sample of faces, for the faces the rest of the file may hold.
+          if (expanded == 0) sample_start = in.offset();
+          if (++expanded == kSampleFaces + 1 && file_size > in.offset())
+            reserve_for_rest(out, in.offset() - sample_start, file_size - in.offset());
           for (int k = 0; k < 9; k += 3) {
             out_vertices.push_back(glm::vec4(positions[c[k] - 1], 1.0f));
             out_uvs.push_back(uvs[c[k + 1] - 1]);

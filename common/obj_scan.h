@@ -19,47 +19,72 @@ namespace objscan {
 enum : unsigned char { kSpace = 1, kDigit = 2, kHexDigit = 4 };
 
 struct ClassTable {
-  unsigned char of[256];
-  constexpr ClassTable() : of() {
-    for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) of[c] = kSpace;
-    for (int c = '0'; c <= '9'; ++c) of[c] = kDigit | kHexDigit;
-    for (int c = 'a'; c <= 'f'; ++c) of[c] = of[c - 'a' + 'A'] = kHexDigit;
-  }
+    unsigned char of[256];
+    constexpr ClassTable() : of()
+    {
+        for (int c : {' ', '\t', '\n', '\v', '\f', '\r'})
+            of[c] = kSpace;
+        for (int c = '0'; c <= '9'; ++c)
+            of[c] = kDigit | kHexDigit;
+        for (int c = 'a'; c <= 'f'; ++c)
+            of[c] = of[c - 'a' + 'A'] = kHexDigit;
+    }
 };
 inline constexpr ClassTable kClasses{};
 
-inline bool is_space(int c) { return c >= 0 && (kClasses.of[c] & kSpace); }
-inline bool is_digit(int c) { return c >= 0 && (kClasses.of[c] & kDigit); }
-inline bool is_hex_digit(int c) { return c >= 0 && (kClasses.of[c] & kHexDigit); }
-inline bool space_at(const char* p) { return kClasses.of[(unsigned char)*p] & kSpace; }
-inline bool digit_at(const char* p) { return kClasses.of[(unsigned char)*p] & kDigit; }
-inline int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+inline bool is_space(int c)
+{
+    return c >= 0 && (kClasses.of[c] & kSpace);
+}
+inline bool is_digit(int c)
+{
+    return c >= 0 && (kClasses.of[c] & kDigit);
+}
+inline bool is_hex_digit(int c)
+{
+    return c >= 0 && (kClasses.of[c] & kHexDigit);
+}
+inline bool space_at(const char* p)
+{
+    return kClasses.of[(unsigned char)*p] & kSpace;
+}
+inline bool digit_at(const char* p)
+{
+    return kClasses.of[(unsigned char)*p] & kDigit;
+}
+inline int lower(int c)
+{
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
 
 // Eight bytes from q as one word, the first byte lowest.
-inline uint64_t load8(const char* q) {
-  uint64_t x;
-  std::memcpy(&x, q, 8);
+inline uint64_t load8(const char* q)
+{
+    uint64_t x;
+    std::memcpy(&x, q, 8);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  x = __builtin_bswap64(x);
+    x = __builtin_bswap64(x);
 #endif
-  return x;
+    return x;
 }
 
 // How many of the eight bytes of x, from the first, are ASCII digits. A byte y = b ^ '0' is a
 // digit when y < 10: y + 0x76 then stays below 0x80 (done on 7 bits so no carry crosses bytes).
-inline int digit_run(uint64_t x) {
-  uint64_t y = x ^ 0x3030303030303030u;
-  uint64_t not_digit = (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
-  return not_digit ? __builtin_ctzll(not_digit) >> 3 : 8;
+inline int digit_run(uint64_t x)
+{
+    uint64_t y = x ^ 0x3030303030303030u;
+    uint64_t not_digit = (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
+    return not_digit ? __builtin_ctzll(not_digit) >> 3 : 8;
 }
 
 // The value of the first n (1 to 8) bytes of x, all digits: they are moved to the top of the word
 // so that the bytes before them read as leading zeros, then pairs, quads and halves are merged.
-inline uint64_t digits_value(uint64_t x, int n) {
-  uint64_t y = (x ^ 0x3030303030303030u) << (64 - 8 * n);
-  y = (y * 10 + (y >> 8)) & 0x00FF00FF00FF00FFu;
-  y = (y * 100 + (y >> 16)) & 0x0000FFFF0000FFFFu;
-  return (y * 10000 + (y >> 32)) & 0xFFFFFFFFu;
+inline uint64_t digits_value(uint64_t x, int n)
+{
+    uint64_t y = (x ^ 0x3030303030303030u) << (64 - 8 * n);
+    y = (y * 10 + (y >> 8)) & 0x00FF00FF00FF00FFu;
+    y = (y * 100 + (y >> 16)) & 0x0000FFFF0000FFFFu;
+    return (y * 10000 + (y >> 32)) & 0xFFFFFFFFu;
 }
 
 const uint64_t kPow10Int[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
@@ -69,93 +94,112 @@ const uint64_t kPow10Int[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1000000
 // eight more zero bytes follow it, so that eight bytes can be loaded at once anywhere up to end.
 // Refills keep the byte before p, so one character read with get() can always be put back.
 struct Input {
-  FILE* file = nullptr;
-  std::unique_ptr<char[]> storage;  // not cleared: only bytes read from the file are looked at
-  char* buf = nullptr;
-  char* p = nullptr;
-  char* end = nullptr;
-  size_t cap = 0;
-  bool eof = false;
-  size_t taken = 0;   // bytes read from the file so far
-  std::string token;  // characters of a number taken the slow way
+    FILE* file = nullptr;
+    std::unique_ptr<char[]> storage; // not cleared: only bytes read from the file are looked at
+    char* buf = nullptr;
+    char* p = nullptr;
+    char* end = nullptr;
+    size_t cap = 0;
+    bool eof = false;
+    size_t taken = 0;  // bytes read from the file so far
+    std::string token; // characters of a number taken the slow way
 
-  Input(FILE* f, size_t size) : file(f), storage(new char[size + 9]), buf(storage.get()), p(buf), end(buf), cap(size) {
-    std::memset(end, 0, 9);
-  }
+    Input(FILE* f, size_t size)
+        : file(f), storage(new char[size + 9]), buf(storage.get()), p(buf), end(buf), cap(size)
+    {
+        std::memset(end, 0, 9);
+    }
 
-  void refill() {
-    char* from = p > buf ? p - 1 : p;
-    size_t live = size_t(end - from);
-    std::memmove(buf, from, live);
-    p = buf + (p - from);
-    end = buf + live;
-    while (!eof && end < buf + cap) {
-      size_t n = fread(end, 1, size_t(buf + cap - end), file);
-      end += n;
-      taken += n;
-      if (n == 0) eof = true;
+    void refill()
+    {
+        char* from = p > buf ? p - 1 : p;
+        size_t live = size_t(end - from);
+        std::memmove(buf, from, live);
+        p = buf + (p - from);
+        end = buf + live;
+        while (!eof && end < buf + cap) {
+            size_t n = fread(end, 1, size_t(buf + cap - end), file);
+            end += n;
+            taken += n;
+            if (n == 0)
+                eof = true;
+        }
+        std::memset(end, 0, 9);
     }
-    std::memset(end, 0, 9);
-  }
-  // At least n unread bytes in the buffer, if the file and the buffer have them.
-  void want(size_t n) {
-    if (size_t(end - p) < n && !eof) refill();
-  }
-  int get() {
-    if (p == end) {
-      if (eof) return EOF;
-      refill();
-      if (p == end) return EOF;
+    // At least n unread bytes in the buffer, if the file and the buffer have them.
+    void want(size_t n)
+    {
+        if (size_t(end - p) < n && !eof)
+            refill();
     }
-    return (unsigned char)*p++;
-  }
-  void unget() { --p; }  // only right after a get() that returned a character
-  size_t offset() const { return taken - size_t(end - p); }  // bytes of the file consumed
+    int get()
+    {
+        if (p == end) {
+            if (eof)
+                return EOF;
+            refill();
+            if (p == end)
+                return EOF;
+        }
+        return (unsigned char)*p++;
+    }
+    void unget() { --p; } // only right after a get() that returned a character
+    size_t offset() const { return taken - size_t(end - p); } // bytes of the file consumed
 };
 
 // Whitespace as a conversion or a blank in a format skips it: any run, line ends included.
-inline void skip_space(Input& in) {
-  for (;;) {
-    while (space_at(in.p)) ++in.p;
-    if (in.p < in.end || in.eof) return;
-    in.refill();
-    if (in.p == in.end) return;
-  }
+inline void skip_space(Input& in)
+{
+    for (;;) {
+        while (space_at(in.p))
+            ++in.p;
+        if (in.p < in.end || in.eof)
+            return;
+        in.refill();
+        if (in.p == in.end)
+            return;
+    }
 }
 
 // fgets into a 1000-byte buffer: through the next line end, at most 999 bytes, or to the end.
-inline void skip_line(Input& in) {
-  size_t left = 999;
-  while (left > 0) {
-    if (in.p == in.end) {
-      if (in.eof) return;
-      in.refill();
-      if (in.p == in.end) return;
+inline void skip_line(Input& in)
+{
+    size_t left = 999;
+    while (left > 0) {
+        if (in.p == in.end) {
+            if (in.eof)
+                return;
+            in.refill();
+            if (in.p == in.end)
+                return;
+        }
+        size_t n = std::min(left, size_t(in.end - in.p));
+        const char* nl = static_cast<const char*>(std::memchr(in.p, '\n', n));
+        if (nl != nullptr) {
+            in.p = const_cast<char*>(nl) + 1;
+            return;
+        }
+        in.p += n;
+        left -= n;
     }
-    size_t n = std::min(left, size_t(in.end - in.p));
-    const char* nl = static_cast<const char*>(std::memchr(in.p, '\n', n));
-    if (nl != nullptr) {
-      in.p = const_cast<char*>(nl) + 1;
-      return;
-    }
-    in.p += n;
-    left -= n;
-  }
 }
 
 // %s: skips whitespace and reads a word of any length. Returns its length (0 at the end of the
 // input) and keeps its first 127 bytes, NUL-terminated, in word.
-inline size_t read_word(Input& in, char word[128]) {
-  skip_space(in);
-  size_t n = 0;
-  int c;
-  while ((c = in.get()) != EOF && !is_space(c)) {
-    if (n < 127) word[n] = char(c);
-    ++n;
-  }
-  if (c != EOF) in.unget();
-  word[n < 127 ? n : 127] = '\0';
-  return n;
+inline size_t read_word(Input& in, char word[128])
+{
+    skip_space(in);
+    size_t n = 0;
+    int c;
+    while ((c = in.get()) != EOF && !is_space(c)) {
+        if (n < 127)
+            word[n] = char(c);
+        ++n;
+    }
+    if (c != EOF)
+        in.unget();
+    word[n < 127 ? n : 127] = '\0';
+    return n;
 }
 
 const double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -167,10 +211,11 @@ const double kNegPow10[23] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1
 
 // The 29 bits that a double loses on its way to float, as a signed distance from the pattern
 // 1000...0 that marks a double lying exactly between two floats.
-inline int64_t from_midpoint(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  return int64_t(bits & ((uint64_t(1) << 29) - 1)) - (int64_t(1) << 28);
+inline int64_t from_midpoint(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return int64_t(bits & ((uint64_t(1) << 29) - 1)) - (int64_t(1) << 28);
 }
 
 // The float nearest to mantissa * 10^exponent, when that can be had without strtof. The mantissa
@@ -179,246 +224,287 @@ inline int64_t from_midpoint(double d) {
 // exponent < 0 the product with the double nearest to 10^exponent is within two units of the last
 // place of the true value, which decides the float just as well unless it lies that close to a
 // midpoint; then the correctly rounded quotient by 10^-exponent is taken instead.
-inline bool exact_float(uint64_t mantissa, int exponent, bool negative, float& out) {
-  if (mantissa == 0) {
-    out = negative ? -0.0f : 0.0f;
+inline bool exact_float(uint64_t mantissa, int exponent, bool negative, float& out)
+{
+    if (mantissa == 0) {
+        out = negative ? -0.0f : 0.0f;
+        return true;
+    }
+    if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
+        return false;
+    double d;
+    if (exponent >= 0) {
+        d = double(mantissa) * kPow10[exponent];
+    } else {
+        d = double(mantissa) * kNegPow10[-exponent];
+        int64_t off = from_midpoint(d);
+        if (off >= -4 && off <= 4)
+            d = double(mantissa) / kPow10[-exponent];
+    }
+    if (from_midpoint(d) == 0)
+        return false;
+    float f = float(d);
+    out = negative ? -f : f;
     return true;
-  }
-  if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22) return false;
-  double d;
-  if (exponent >= 0) {
-    d = double(mantissa) * kPow10[exponent];
-  } else {
-    d = double(mantissa) * kNegPow10[-exponent];
-    int64_t off = from_midpoint(d);
-    if (off >= -4 && off <= 4) d = double(mantissa) / kPow10[-exponent];
-  }
-  if (from_midpoint(d) == 0) return false;
-  float f = float(d);
-  out = negative ? -f : f;
-  return true;
 }
 
 // %f on the common shape at q: [+-]digits[.digits][(e|E)[+-]digits] followed by whitespace, up
 // to 7 digits before the point and 7 after it, taken eight bytes at a time. Returns the end of the
 // number, or nullptr for anything else (read_float_slow then decides).
-inline const char* float_at(const char* q, float& out) {
-  bool negative = *q == '-';
-  if (*q == '-' || *q == '+') ++q;
-  uint64_t m;
-  int whole;
-  if (digit_at(q) && !digit_at(q + 1)) {  // the usual single digit before the point
-    m = uint64_t(*q - '0');
-    whole = 1;
-  } else {
-    whole = digit_run(load8(q));
-    if (whole == 8) return nullptr;
-    m = whole ? digits_value(load8(q), whole) : 0;
-  }
-  q += whole;
-  int exponent = 0, fraction = 0;
-  if (*q == '.') {
-    ++q;
-    uint64_t x = load8(q);
-    fraction = digit_run(x);
-    if (fraction == 8) return nullptr;
-    if (fraction) m = m * kPow10Int[fraction] + digits_value(x, fraction);
-    q += fraction;
-    exponent = -fraction;
-  }
-  if (whole + fraction == 0) return nullptr;
-  // An exponent without digits ("1e", "1e+") is taken into the number but adds nothing.
-  if (*q == 'e' || *q == 'E') {
-    ++q;
-    bool down = *q == '-';
-    if (*q == '-' || *q == '+') ++q;
-    int e = 0;
-    for (; digit_at(q); ++q)
-      if (e < 100000) e = e * 10 + (*q - '0');
-    exponent += down ? -e : e;
-  }
-  if (!space_at(q) || !exact_float(m, exponent, negative, out)) return nullptr;
-  return q;
+inline const char* float_at(const char* q, float& out)
+{
+    bool negative = *q == '-';
+    if (*q == '-' || *q == '+')
+        ++q;
+    uint64_t m;
+    int whole;
+    if (digit_at(q) && !digit_at(q + 1)) { // the usual single digit before the point
+        m = uint64_t(*q - '0');
+        whole = 1;
+    } else {
+        whole = digit_run(load8(q));
+        if (whole == 8)
+            return nullptr;
+        m = whole ? digits_value(load8(q), whole) : 0;
+    }
+    q += whole;
+    int exponent = 0, fraction = 0;
+    if (*q == '.') {
+        ++q;
+        uint64_t x = load8(q);
+        fraction = digit_run(x);
+        if (fraction == 8)
+            return nullptr;
+        if (fraction)
+            m = m * kPow10Int[fraction] + digits_value(x, fraction);
+        q += fraction;
+        exponent = -fraction;
+    }
+    if (whole + fraction == 0)
+        return nullptr;
+    // An exponent without digits ("1e", "1e+") is taken into the number but adds nothing.
+    if (*q == 'e' || *q == 'E') {
+        ++q;
+        bool down = *q == '-';
+        if (*q == '-' || *q == '+')
+            ++q;
+        int e = 0;
+        for (; digit_at(q); ++q)
+            if (e < 100000)
+                e = e * 10 + (*q - '0');
+        exponent += down ? -e : e;
+    }
+    if (!space_at(q) || !exact_float(m, exponent, negative, out))
+        return nullptr;
+    return q;
 }
 
 // %f as glibc reads it: the characters it takes into the number, then strtof on them. Returns
 // false on the end of the input or a failed conversion (out then keeps its value).
-inline bool read_float_slow(Input& in, float& out) {
-  std::string& t = in.token;
-  t.clear();
-  int c = in.get();
-  if (c == EOF) return false;
-  bool sign = c == '-' || c == '+';
-  if (sign) {
-    t += char(c);
-    c = in.get();
-    if (c == EOF) return false;
-  }
-  // "nan", "inf" and "infinity" in any case; a mismatching letter is taken and fails.
-  if (lower(c) == 'n' || lower(c) == 'i') {
-    const char* word = lower(c) == 'n' ? "nan" : "inf";
-    t += char(c);
-    for (const char* w = word + 1; *w != '\0'; ++w) {
-      c = in.get();
-      if (c == EOF || lower(c) != *w) return false;
-      t += char(c);
-    }
-    if (word[0] == 'i') {
-      c = in.get();
-      if (lower(c) == 'i') {
+inline bool read_float_slow(Input& in, float& out)
+{
+    std::string& t = in.token;
+    t.clear();
+    int c = in.get();
+    if (c == EOF)
+        return false;
+    bool sign = c == '-' || c == '+';
+    if (sign) {
         t += char(c);
-        for (const char* w = "nity"; *w != '\0'; ++w) {
-          c = in.get();
-          if (c == EOF || lower(c) != *w) return false;
-          t += char(c);
-        }
-      } else if (c != EOF) {
-        in.unget();
-      }
-    }
-  } else {
-    // Digits, one point, and an exponent after a digit with a sign right after its letter;
-    // "0x" starts a hexadecimal number with hex digits and a 'p' exponent.
-    bool hex = false, got_digit = false, got_dot = false, got_e = false;
-    char exp_char = 'e';
-    if (c == '0') {
-      t += char(c);
-      c = in.get();
-      if (lower(c) == 'x') {
-        t += char(c);
-        hex = true;
-        exp_char = 'p';
         c = in.get();
-      } else {
-        got_digit = true;
-      }
+        if (c == EOF)
+            return false;
     }
-    for (; c != EOF; c = in.get()) {
-      if (is_digit(c) || (hex && !got_e && is_hex_digit(c))) {
+    // "nan", "inf" and "infinity" in any case; a mismatching letter is taken and fails.
+    if (lower(c) == 'n' || lower(c) == 'i') {
+        const char* word = lower(c) == 'n' ? "nan" : "inf";
         t += char(c);
-        got_digit = true;
-      } else if (got_e && t.back() == exp_char && (c == '-' || c == '+')) {
-        t += char(c);
-      } else if (got_digit && !got_e && lower(c) == exp_char) {
-        t += exp_char;
-        got_e = got_dot = true;
-      } else if (!got_dot && c == '.') {
-        t += char(c);
-        got_dot = true;
-      } else {
-        in.unget();
-        break;
-      }
+        for (const char* w = word + 1; *w != '\0'; ++w) {
+            c = in.get();
+            if (c == EOF || lower(c) != *w)
+                return false;
+            t += char(c);
+        }
+        if (word[0] == 'i') {
+            c = in.get();
+            if (lower(c) == 'i') {
+                t += char(c);
+                for (const char* w = "nity"; *w != '\0'; ++w) {
+                    c = in.get();
+                    if (c == EOF || lower(c) != *w)
+                        return false;
+                    t += char(c);
+                }
+            } else if (c != EOF) {
+                in.unget();
+            }
+        }
+    } else {
+        // Digits, one point, and an exponent after a digit with a sign right after its letter;
+        // "0x" starts a hexadecimal number with hex digits and a 'p' exponent.
+        bool hex = false, got_digit = false, got_dot = false, got_e = false;
+        char exp_char = 'e';
+        if (c == '0') {
+            t += char(c);
+            c = in.get();
+            if (lower(c) == 'x') {
+                t += char(c);
+                hex = true;
+                exp_char = 'p';
+                c = in.get();
+            } else {
+                got_digit = true;
+            }
+        }
+        for (; c != EOF; c = in.get()) {
+            if (is_digit(c) || (hex && !got_e && is_hex_digit(c))) {
+                t += char(c);
+                got_digit = true;
+            } else if (got_e && t.back() == exp_char && (c == '-' || c == '+')) {
+                t += char(c);
+            } else if (got_digit && !got_e && lower(c) == exp_char) {
+                t += exp_char;
+                got_e = got_dot = true;
+            } else if (!got_dot && c == '.') {
+                t += char(c);
+                got_dot = true;
+            } else {
+                in.unget();
+                break;
+            }
+        }
+        if (t.size() == size_t(sign) || (hex && t.size() == size_t(sign) + 2))
+            return false;
     }
-    if (t.size() == size_t(sign) || (hex && t.size() == size_t(sign) + 2)) return false;
-  }
-  char* stop;
-  float value = std::strtof(t.c_str(), &stop);
-  if (stop == t.c_str()) return false;
-  out = value;
-  return true;
+    char* stop;
+    float value = std::strtof(t.c_str(), &stop);
+    if (stop == t.c_str())
+        return false;
+    out = value;
+    return true;
 }
 
-inline bool read_float(Input& in, float& out) {
-  skip_space(in);
-  in.want(64);
-  if (const char* q = float_at(in.p, out)) {
-    in.p = const_cast<char*>(q);
-    return true;
-  }
-  return read_float_slow(in, out);
+inline bool read_float(Input& in, float& out)
+{
+    skip_space(in);
+    in.want(64);
+    if (const char* q = float_at(in.p, out)) {
+        in.p = const_cast<char*>(q);
+        return true;
+    }
+    return read_float_slow(in, out);
 }
 
 // The usual record of n floats in one go: blanks, then each number in the common shape, all
 // inside the buffer. False leaves the input as it was (v may be written).
-inline bool read_floats_fast(Input& in, float* v, int n) {
-  const char* q = in.p;
-  for (int k = 0; k < n; ++k) {
-    while (space_at(q)) ++q;
-    if ((q = float_at(q, v[k])) == nullptr) return false;
-  }
-  in.p = const_cast<char*>(q);
-  return true;
+inline bool read_floats_fast(Input& in, float* v, int n)
+{
+    const char* q = in.p;
+    for (int k = 0; k < n; ++k) {
+        while (space_at(q))
+            ++q;
+        if ((q = float_at(q, v[k])) == nullptr)
+            return false;
+    }
+    in.p = const_cast<char*>(q);
+    return true;
 }
 
 // A face index as %ld reads it, kept as 1..INT_MAX; every other value (0, negative, too large,
 // beyond the range of long) becomes 0, which no table accepts. False when no number converts.
-inline bool read_index(Input& in, uint32_t& out) {
-  skip_space(in);
-  in.want(32);
-  // Up to 7 plain digits, read straight from the buffer at once unless it cuts them.
-  uint64_t x = load8(in.p);
-  int n = digit_run(x);
-  if (n > 0 && n < 8 && (in.p + n < in.end || in.eof)) {
-    in.p += n;
-    out = uint32_t(digits_value(x, n));  // below 10^7, so only 0 is out of range here
+inline bool read_index(Input& in, uint32_t& out)
+{
+    skip_space(in);
+    in.want(32);
+    // Up to 7 plain digits, read straight from the buffer at once unless it cuts them.
+    uint64_t x = load8(in.p);
+    int n = digit_run(x);
+    if (n > 0 && n < 8 && (in.p + n < in.end || in.eof)) {
+        in.p += n;
+        out = uint32_t(digits_value(x, n)); // below 10^7, so only 0 is out of range here
+        return true;
+    }
+    uint64_t v = 0;
+    // The slow way: a sign, then digits; the character after them is put back.
+    int c = in.get();
+    if (c == EOF)
+        return false;
+    bool negative = c == '-';
+    if (c == '-' || c == '+')
+        c = in.get();
+    bool digits = false;
+    for (; c != EOF && is_digit(c); c = in.get()) {
+        digits = true;
+        if (v <= uint64_t(INT_MAX))
+            v = v * 10 + uint64_t(c - '0');
+    }
+    if (c != EOF)
+        in.unget();
+    if (!digits)
+        return false;
+    out = !negative && v >= 1 && v <= uint64_t(INT_MAX) ? uint32_t(v) : 0;
     return true;
-  }
-  uint64_t v = 0;
-  // The slow way: a sign, then digits; the character after them is put back.
-  int c = in.get();
-  if (c == EOF) return false;
-  bool negative = c == '-';
-  if (c == '-' || c == '+') c = in.get();
-  bool digits = false;
-  for (; c != EOF && is_digit(c); c = in.get()) {
-    digits = true;
-    if (v <= uint64_t(INT_MAX)) v = v * 10 + uint64_t(c - '0');
-  }
-  if (c != EOF) in.unget();
-  if (!digits) return false;
-  out = !negative && v >= 1 && v <= uint64_t(INT_MAX) ? uint32_t(v) : 0;
-  return true;
 }
 
 // A literal character of the format: it must come next, with nothing skipped before it.
-inline bool read_literal(Input& in, char ch) {
-  if (in.p < in.end && *in.p == ch) {
-    ++in.p;
-    return true;
-  }
-  int c = in.get();
-  if (c == ch) return true;
-  if (c != EOF) in.unget();
-  return false;
+inline bool read_literal(Input& in, char ch)
+{
+    if (in.p < in.end && *in.p == ch) {
+        ++in.p;
+        return true;
+    }
+    int c = in.get();
+    if (c == ch)
+        return true;
+    if (c != EOF)
+        in.unget();
+    return false;
 }
 
 // The usual face in one go: blanks, nine indices of up to 7 plain digits joined by single slashes,
 // all inside the buffer, and the rest of the line checked for a fourth corner. Returns 1 for a
 // good face, 0 for one with a fourth corner, and -1, with the input as it was, when the general
 // rules must decide.
-inline int read_face_fast(Input& in, uint32_t c[9]) {
-  const char* q = in.p;
-  for (int k = 0; k < 9; ++k) {
-    if (k % 3 == 0) {
-      while (space_at(q)) ++q;
-    } else if (*q++ != '/') {
-      return -1;
+inline int read_face_fast(Input& in, uint32_t c[9])
+{
+    const char* q = in.p;
+    for (int k = 0; k < 9; ++k) {
+        if (k % 3 == 0) {
+            while (space_at(q))
+                ++q;
+        } else if (*q++ != '/') {
+            return -1;
+        }
+        uint64_t x = load8(q);
+        int n = digit_run(x);
+        if (n == 0 || n == 8)
+            return -1;
+        c[k] = uint32_t(digits_value(x, n)); // below 10^7, so only 0 is out of range
+        q += n;
     }
-    uint64_t x = load8(q);
-    int n = digit_run(x);
-    if (n == 0 || n == 8) return -1;
-    c[k] = uint32_t(digits_value(x, n));  // below 10^7, so only 0 is out of range
-    q += n;
-  }
-  while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\v' || *q == '\f') ++q;
-  if (q == in.end && !in.eof) return -1;
-  in.p = const_cast<char*>(q);
-  return is_digit((unsigned char)*q) || *q == '+' || *q == '-' ? 0 : 1;
+    while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\v' || *q == '\f')
+        ++q;
+    if (q == in.end && !in.eof)
+        return -1;
+    in.p = const_cast<char*>(q);
+    return is_digit((unsigned char)*q) || *q == '+' || *q == '-' ? 0 : 1;
 }
 
 // After a face's third corner: true when the same line goes on with another number.
-inline bool fourth_corner(Input& in) {
-  for (;;) {
-    int c = in.get();
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') continue;
-    if (c == EOF) return false;
-    in.unget();
-    return is_digit(c) || c == '+' || c == '-';
-  }
+inline bool fourth_corner(Input& in)
+{
+    for (;;) {
+        int c = in.get();
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f')
+            continue;
+        if (c == EOF)
+            return false;
+        in.unget();
+        return is_digit(c) || c == '+' || c == '-';
+    }
 }
 
-}  // namespace objscan
+} // namespace objscan
 
 // loadOBJ reading through a buffer of buffer_size bytes (at least 2). The tests use tiny buffers
 // to put every token across a refill.

@@ -12,24 +12,24 @@ using ObjReader = bool (*)(const char*, std::vector<glm::vec4>&, std::vector<glm
 
 // Everything one call of a reader shows: its result, its standard output and the three lists.
 struct ObjResult {
-  bool ok = false;
-  std::string out;
-  std::vector<glm::vec4> positions;
-  std::vector<glm::vec2> uvs;
-  std::vector<glm::vec3> normals;
+    bool ok = false;
+    std::string out;
+    std::vector<glm::vec4> positions;
+    std::vector<glm::vec2> uvs;
+    std::vector<glm::vec3> normals;
 };
 
 // A private folder under the system's temporary folder, removed with its files on destruction.
 class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  // Writes bytes to a file of that name in the folder and returns its path.
-  std::string write(const std::string& name, const std::string& bytes) const;
-  const std::string& path() const { return path_; }
+public:
+    TempDir();
+    ~TempDir();
+    // Writes bytes to a file of that name in the folder and returns its path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+    const std::string& path() const { return path_; }
 
- private:
-  std::string path_;
+private:
+    std::string path_;
 };
 
 // Calls the reader on path with the lists of `into` (appending to them), capturing what it prints.

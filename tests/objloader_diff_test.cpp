@@ -20,177 +20,317 @@ namespace {
 // digits, hexadecimal, inf and nan spelt out or cut short, overflow, subnormals, midpoints
 // between floats, numbers running into letters or slashes.
 const char* const kTokens[] = {
-    "0", "-0", "+0", "1", "-1", "+1", ".5", "-.5", "+.5", "5.", "-5.", "1.5", "0.1", "1e3", "1E3", "1e-3", "1e+3",
-    "-.7e+2", "1e", "1e+", "1e-", "1e+x", "1ex", "1.5.3", "1e5.3", "1..2", ".", "-", "+", ".e", "-.", "+-1", "--1",
-    "nan", "NAN", "-nan", "nanx", "nax", "na", "n", "inf", "-inf", "INF", "infx", "infi", "infin", "infinity",
-    "-Infinity", "infinityx", "infinit", "i", "0x", "0X", "0x1", "0x1p3", "0X1.8P1", "0x.8", "0x.", "0x.p", "0xp3",
-    "0x1p", "0x1p+", "0x1p-2x", "0xg", "-0x", "00x1", "0e", "0e5", "1e39", "-1e39", "3.4028235e38", "3.4028236e38",
-    "1e-38", "1e-40", "1e-45", "1e-46", "1.4e-45", "7e-46", "16777217", "16777219", "33554435", "9007199254740993",
-    "123456789012345678901234567890", "0.000000000000000000000000000001", "1.5abc", "1,5", "1/2", "abc", "1\r",
-    "1e400", "1e-400", "0.1234567", "123.456789", "-9999999.9", "4294967296", "1.0000000596046448",
-    "1.000000059604645", "1.0000000596046447", "1.000000059604644775390625", "1.0000000596046447753906251",
-    "0.30000001192092896", "0.3000000119209289550781249", "2.5e-22", "9.999999e22", "1e22", "1e23",
+    "0",
+    "-0",
+    "+0",
+    "1",
+    "-1",
+    "+1",
+    ".5",
+    "-.5",
+    "+.5",
+    "5.",
+    "-5.",
+    "1.5",
+    "0.1",
+    "1e3",
+    "1E3",
+    "1e-3",
+    "1e+3",
+    "-.7e+2",
+    "1e",
+    "1e+",
+    "1e-",
+    "1e+x",
+    "1ex",
+    "1.5.3",
+    "1e5.3",
+    "1..2",
+    ".",
+    "-",
+    "+",
+    ".e",
+    "-.",
+    "+-1",
+    "--1",
+    "nan",
+    "NAN",
+    "-nan",
+    "nanx",
+    "nax",
+    "na",
+    "n",
+    "inf",
+    "-inf",
+    "INF",
+    "infx",
+    "infi",
+    "infin",
+    "infinity",
+    "-Infinity",
+    "infinityx",
+    "infinit",
+    "i",
+    "0x",
+    "0X",
+    "0x1",
+    "0x1p3",
+    "0X1.8P1",
+    "0x.8",
+    "0x.",
+    "0x.p",
+    "0xp3",
+    "0x1p",
+    "0x1p+",
+    "0x1p-2x",
+    "0xg",
+    "-0x",
+    "00x1",
+    "0e",
+    "0e5",
+    "1e39",
+    "-1e39",
+    "3.4028235e38",
+    "3.4028236e38",
+    "1e-38",
+    "1e-40",
+    "1e-45",
+    "1e-46",
+    "1.4e-45",
+    "7e-46",
+    "16777217",
+    "16777219",
+    "33554435",
+    "9007199254740993",
+    "123456789012345678901234567890",
+    "0.000000000000000000000000000001",
+    "1.5abc",
+    "1,5",
+    "1/2",
+    "abc",
+    "1\r",
+    "1e400",
+    "1e-400",
+    "0.1234567",
+    "123.456789",
+    "-9999999.9",
+    "4294967296",
+    "1.0000000596046448",
+    "1.000000059604645",
+    "1.0000000596046447",
+    "1.000000059604644775390625",
+    "1.0000000596046447753906251",
+    "0.30000001192092896",
+    "0.3000000119209289550781249",
+    "2.5e-22",
+    "9.999999e22",
+    "1e22",
+    "1e23",
     // 16 digits that round to a double lying exactly between two floats, while the number does not.
-    "4.728260487318039e-01", "5.223202460911125e-04", "5.331508485478385e+20", "8.340712987038313e+23",
-    "7.227785383670356e+22", "8.565067462271808e+30",
+    "4.728260487318039e-01",
+    "5.223202460911125e-04",
+    "5.331508485478385e+20",
+    "8.340712987038313e+23",
+    "7.227785383670356e+22",
+    "8.565067462271808e+30",
 };
 
 // Index spellings: signs, zero, leading zeros, the edges of int and long, cut and broken corners.
 const char* const kIndices[] = {
-    "1", "+1", "-1", "0", "-0", "01", "0001", "2", "2147483647", "2147483648", "4294967297",
-    "9223372036854775807", "9223372036854775808", "99999999999999999999999", "", "+", "-", "x", "1x", "1.0",
+    "1",
+    "+1",
+    "-1",
+    "0",
+    "-0",
+    "01",
+    "0001",
+    "2",
+    "2147483647",
+    "2147483648",
+    "4294967297",
+    "9223372036854775807",
+    "9223372036854775808",
+    "99999999999999999999999",
+    "",
+    "+",
+    "-",
+    "x",
+    "1x",
+    "1.0",
 };
 
-ObjResult run(ObjReader reader, const std::string& path) {
-  ObjResult r;
-  run_reader(reader, path, r);
-  return r;
+ObjResult run(ObjReader reader, const std::string& path)
+{
+    ObjResult r;
+    run_reader(reader, path, r);
+    return r;
 }
 
 // The fast reader with a buffer of n bytes.
 template <size_t n>
-bool buffered(const char* path, std::vector<glm::vec4>& v, std::vector<glm::vec2>& t, std::vector<glm::vec3>& nn) {
-  return loadOBJBuffered(path, n, v, t, nn);
+bool buffered(const char* path, std::vector<glm::vec4>& v, std::vector<glm::vec2>& t,
+              std::vector<glm::vec3>& nn)
+{
+    return loadOBJBuffered(path, n, v, t, nn);
 }
 
 // Compares loadOBJ, and the same reader with small buffers, with the reference on one input.
-void expect_same(const TempDir& dir, const std::string& text, const std::string& label) {
-  std::string path = dir.write("diff.obj", text);
-  ObjResult want = run(loadOBJReference, path);
-  const std::pair<const char*, ObjReader> readers[] = {
-      {"loadOBJ", loadOBJ}, {"2-byte buffer", buffered<2>}, {"3-byte buffer", buffered<3>},
-      {"17-byte buffer", buffered<17>}, {"100-byte buffer", buffered<100>}};
-  for (const auto& [name, reader] : readers) {
-    std::string d = difference(run(reader, path), want);
-    EXPECT_EQ(d, "") << name << " on " << label << ":\n" << text.substr(0, 400);
-  }
+void expect_same(const TempDir& dir, const std::string& text, const std::string& label)
+{
+    std::string path = dir.write("diff.obj", text);
+    ObjResult want = run(loadOBJReference, path);
+    const std::pair<const char*, ObjReader> readers[] = {{"loadOBJ", loadOBJ},
+                                                         {"2-byte buffer", buffered<2>},
+                                                         {"3-byte buffer", buffered<3>},
+                                                         {"17-byte buffer", buffered<17>},
+                                                         {"100-byte buffer", buffered<100>}};
+    for (const auto& [name, reader] : readers) {
+        std::string d = difference(run(reader, path), want);
+        EXPECT_EQ(d, "") << name << " on " << label << ":\n" << text.substr(0, 400);
+    }
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 // Each number spelling as every component of every vertex record, then followed by each other
 // spelling, with one face that hands the records out.
-TEST(ReaderDiff, NumberSpellings) {
-  TempDir dir;
-  for (const char* x : kTokens) {
-    std::string t = x;
-    expect_same(dir, "v " + t + " " + t + " " + t + "\nvt " + t + " " + t + "\nvn " + t + " " + t + " " + t +
-                         "\nf 1/1/1 1/1/1 1/1/1\n",
-                 t);
-    std::string pairs = "vt 0.5 0.5\nvn 0 0 1\n", faces;
-    int i = 0;
-    for (const char* y : kTokens) {
-      pairs += "v " + t + " " + y + " 7\n";
-      ++i;
-      faces += "f " + std::to_string(i) + "/1/1 1/1/1 " + std::to_string(i) + "/1/1\n";
+TEST(ReaderDiff, NumberSpellings)
+{
+    TempDir dir;
+    for (const char* x : kTokens) {
+        std::string t = x;
+        expect_same(dir,
+                    "v " + t + " " + t + " " + t + "\nvt " + t + " " + t + "\nvn " + t + " " + t + " " + t +
+                        "\nf 1/1/1 1/1/1 1/1/1\n",
+                    t);
+        std::string pairs = "vt 0.5 0.5\nvn 0 0 1\n", faces;
+        int i = 0;
+        for (const char* y : kTokens) {
+            pairs += "v " + t + " " + y + " 7\n";
+            ++i;
+            faces += "f " + std::to_string(i) + "/1/1 1/1/1 " + std::to_string(i) + "/1/1\n";
+        }
+        expect_same(dir, pairs + faces, t + " followed by each spelling");
     }
-    expect_same(dir, pairs + faces, t + " followed by each spelling");
-  }
 }
 
 // Each index spelling in every slot of a face, and as a fourth corner.
-TEST(ReaderDiff, IndexSpellings) {
-  TempDir dir;
-  const std::string data = "v 1 2 3\nv 4 5 6\nvt 0.5 0.5\nvt 1 0\nvn 0 0 1\nvn 0 1 0\n";
-  for (const char* x : kIndices)
-    for (int slot = 0; slot < 10; ++slot) {
-      std::string face = "f";
-      for (int k = 0; k < 10; ++k) {
-        if (k == 9 && slot != 9) break;
-        face += k % 3 == 0 ? " " : "/";
-        face += k == slot ? std::string(x) : std::string(k % 2 ? "2" : "1");
-      }
-      expect_same(dir, data + face + "\n", face);
-    }
+TEST(ReaderDiff, IndexSpellings)
+{
+    TempDir dir;
+    const std::string data = "v 1 2 3\nv 4 5 6\nvt 0.5 0.5\nvt 1 0\nvn 0 0 1\nvn 0 1 0\n";
+    for (const char* x : kIndices)
+        for (int slot = 0; slot < 10; ++slot) {
+            std::string face = "f";
+            for (int k = 0; k < 10; ++k) {
+                if (k == 9 && slot != 9)
+                    break;
+                face += k % 3 == 0 ? " " : "/";
+                face += k == slot ? std::string(x) : std::string(k % 2 ? "2" : "1");
+            }
+            expect_same(dir, data + face + "\n", face);
+        }
 }
 
 // Layouts: line ends, blanks and records over several lines, comments, long lines and long
 // words, NUL bytes, short records, faces cut at every place, and the end of the file anywhere.
-TEST(ReaderDiff, Layouts) {
-  TempDir dir;
-  const std::string tail = "vt 0.25 0.75\nvn 0 2 0\nf 1/1/1 1/1/1 1/1/1\n";
-  const std::string inputs[] = {
-      "",
-      "\n\n  \t\r\n",
-      "v 1 2 3\r\nvt 0.25 0.75\r\nvn 0 2 0\r\nf 1/1/1 1/1/1 1/1/1\r\n",
-      "v\n1\n\n2\r\n3\n" + tail,
-      "f 1/\n1/\t1 1/1/1 1/1/1\nv 1 2 3\nvt 0 0\nvn 0 0 1\n",
-      "v 1 2 3\f\v" + tail,
-      "#" + std::string(999, ' ') + "v 4 5 6\n" + tail,
-      "#" + std::string(998, ' ') + "v 4 5 6\n" + tail,
-      "# " + std::string(2500, 'x') + " v 7 8 9 f\n" + "v 1 2 3\n" + tail,
-      std::string(127, 'a') + "v 4 5 6\n" + tail,
-      std::string(128, 'a') + " v 4 5 6\n" + tail,
-      std::string(126, 'a') + "\nv 4 5 6\n" + tail,
-      std::string(3000, 'b') + "\nv 4 5 6\n" + tail,
-      std::string("v\0x 1 2 3\n", 10) + tail,
-      std::string("\0v 1 2 3\n", 9) + "v 1 2 3\n" + tail,
-      std::string("v 1\0 2 3\n", 9) + tail,
-      "v 1 2\nf 1/1/1 1/1/1 1/1/1\n" + std::string("vt 1 2\nvn 1 2 3"),
-      "v 1 2 3 4\nvt 1 2 3\nvn 1 2 3 4\nf 1/1/1 1/1/1 1/1/1 # c\n",
-      "v 1 2 3\n" + tail + "f 1/1/1 1/1/1 1/1/1 1/1/1\n",
-      "v 1 2 3\n" + tail + "f 1/1/1 1/1/1 1/1/1\n1/1/1\n",
-      "v 1 2 3\n" + tail + "f 1/1/1 1/1/1 1/1/1\r\t+1\n",
-      "v 1 2 3\n" + tail + "f 1/1/1 1/1/1 1/1/1 /1\n",
-      "v 1 2 3\n" + tail + "f1/1/1 1/1/1 1/1/1\n",
-      "v 1 2 3\n" + tail + "F 1/1/1 1/1/1 1/1/1\nV 1 2 3\nVT 1 1\nvN 1 1 1\n",
-      "o x\ng y\ns off\nmtllib m.mtl\nusemtl z\nl 1 2\np 1\nvp 1 2 3\n" + std::string("v 1 2 3\n") + tail,
-  };
-  for (const std::string& text : inputs) expect_same(dir, text, "layout");
+TEST(ReaderDiff, Layouts)
+{
+    TempDir dir;
+    const std::string tail = "vt 0.25 0.75\nvn 0 2 0\nf 1/1/1 1/1/1 1/1/1\n";
+    const std::string inputs[] = {
+        "",
+        "\n\n  \t\r\n",
+        "v 1 2 3\r\nvt 0.25 0.75\r\nvn 0 2 0\r\nf 1/1/1 1/1/1 1/1/1\r\n",
+        "v\n1\n\n2\r\n3\n" + tail,
+        "f 1/\n1/\t1 1/1/1 1/1/1\nv 1 2 3\nvt 0 0\nvn 0 0 1\n",
+        "v 1 2 3\f\v" + tail,
+        "#" + std::string(999, ' ') + "v 4 5 6\n" + tail,
+        "#" + std::string(998, ' ') + "v 4 5 6\n" + tail,
+        "# " + std::string(2500, 'x') + " v 7 8 9 f\n" + "v 1 2 3\n" + tail,
+        std::string(127, 'a') + "v 4 5 6\n" + tail,
+        std::string(128, 'a') + " v 4 5 6\n" + tail,
+        std::string(126, 'a') + "\nv 4 5 6\n" + tail,
+        std::string(3000, 'b') + "\nv 4 5 6\n" + tail,
+        std::string("v\0x 1 2 3\n", 10) + tail,
+        std::string("\0v 1 2 3\n", 9) + "v 1 2 3\n" + tail,
+        std::string("v 1\0 2 3\n", 9) + tail,
+        "v 1 2\nf 1/1/1 1/1/1 1/1/1\n" + std::string("vt 1 2\nvn 1 2 3"),
+        "v 1 2 3 4\nvt 1 2 3\nvn 1 2 3 4\nf 1/1/1 1/1/1 1/1/1 # c\n",
+        "v 1 2 3\n" + tail + "f 1/1/1 1/1/1 1/1/1 1/1/1\n",
+        "v 1 2 3\n" + tail + "f 1/1/1 1/1/1 1/1/1\n1/1/1\n",
+        "v 1 2 3\n" + tail + "f 1/1/1 1/1/1 1/1/1\r\t+1\n",
+        "v 1 2 3\n" + tail + "f 1/1/1 1/1/1 1/1/1 /1\n",
+        "v 1 2 3\n" + tail + "f1/1/1 1/1/1 1/1/1\n",
+        "v 1 2 3\n" + tail + "F 1/1/1 1/1/1 1/1/1\nV 1 2 3\nVT 1 1\nvN 1 1 1\n",
+        "o x\ng y\ns off\nmtllib m.mtl\nusemtl z\nl 1 2\np 1\nvp 1 2 3\n" + std::string("v 1 2 3\n") + tail,
+    };
+    for (const std::string& text : inputs)
+        expect_same(dir, text, "layout");
 
-  // Every prefix of a small mesh, so that the file ends inside every token.
-  const std::string mesh = "v -1.5 .25 3e1\nv 0x1p-3 inf 1e\nvt 0.5 -0.5 9\nvn 0 1 0\nvn 1 0 0\n"
-                           "f 1/1/1 2/1/2 1/1/1\nf 2/1/2 1/1/1 2/1/1 # c\n";
-  for (size_t n = 0; n <= mesh.size(); ++n) expect_same(dir, mesh.substr(0, n), "prefix " + std::to_string(n));
+    // Every prefix of a small mesh, so that the file ends inside every token.
+    const std::string mesh = "v -1.5 .25 3e1\nv 0x1p-3 inf 1e\nvt 0.5 -0.5 9\nvn 0 1 0\nvn 1 0 0\n"
+                             "f 1/1/1 2/1/2 1/1/1\nf 2/1/2 1/1/1 2/1/1 # c\n";
+    for (size_t n = 0; n <= mesh.size(); ++n)
+        expect_same(dir, mesh.substr(0, n), "prefix " + std::to_string(n));
 }
 
 // Random decimals of 1 to 20 digits with and without exponents, each handed out by a face:
 // the fast conversion must round every one as strtof does.
-TEST(ReaderDiff, RandomDecimals) {
-  TempDir dir;
-  std::mt19937_64 rng(20221220);
-  std::string text = "vt 0 0\nvn 0 0 1\n", faces;
-  const int kLines = 20000;
-  for (int i = 1; i <= kLines; ++i) {
-    text += "v";
-    for (int k = 0; k < 3; ++k) {
-      std::string digits;
-      int n = 1 + int(rng() % 20);
-      for (int d = 0; d < n; ++d) digits += char('0' + rng() % 10);
-      size_t point = rng() % (digits.size() + 1);
-      std::string num = (rng() % 2 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
-      if (rng() % 3 == 0) num += "e" + std::to_string(int(rng() % 61) - 30);
-      text += " " + num;
+TEST(ReaderDiff, RandomDecimals)
+{
+    TempDir dir;
+    std::mt19937_64 rng(20221220);
+    std::string text = "vt 0 0\nvn 0 0 1\n", faces;
+    const int kLines = 20000;
+    for (int i = 1; i <= kLines; ++i) {
+        text += "v";
+        for (int k = 0; k < 3; ++k) {
+            std::string digits;
+            int n = 1 + int(rng() % 20);
+            for (int d = 0; d < n; ++d)
+                digits += char('0' + rng() % 10);
+            size_t point = rng() % (digits.size() + 1);
+            std::string num = (rng() % 2 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
+            if (rng() % 3 == 0)
+                num += "e" + std::to_string(int(rng() % 61) - 30);
+            text += " " + num;
+        }
+        text += "\n";
+        faces +=
+            "f " + std::to_string(i) + "/1/1 " + std::to_string(i) + "/1/1 " + std::to_string(i) + "/1/1\n";
     }
-    text += "\n";
-    faces += "f " + std::to_string(i) + "/1/1 " + std::to_string(i) + "/1/1 " + std::to_string(i) + "/1/1\n";
-  }
-  std::string path = dir.write("random.obj", text + faces);
-  ObjResult want = run(loadOBJReference, path);
-  ASSERT_TRUE(want.ok);
-  ASSERT_EQ(want.positions.size(), size_t(3 * kLines));
-  EXPECT_EQ(difference(run(loadOBJ, path), want), "");
+    std::string path = dir.write("random.obj", text + faces);
+    ObjResult want = run(loadOBJReference, path);
+    ASSERT_TRUE(want.ok);
+    ASSERT_EQ(want.positions.size(), size_t(3 * kLines));
+    EXPECT_EQ(difference(run(loadOBJ, path), want), "");
 }
 
 // The seed corpus of the fuzzer and the shipped models.
-TEST(ReaderDiff, CorpusAndModels) {
-  TempDir dir;
-  std::vector<std::string> files;
-  for (std::string folder : {std::string(YARDLOOP_ROOT) + "/fuzz/corpus", std::string(YARDLOOP_ROOT) + "/models"}) {
-    DIR* d = opendir(folder.c_str());
-    ASSERT_NE(d, nullptr) << folder;
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') files.push_back(folder + "/" + e->d_name);
-    closedir(d);
-  }
-  std::sort(files.begin(), files.end());
-  EXPECT_GT(files.size(), 4u);
-  for (const std::string& f : files) expect_same(dir, read_file(f), f);
+TEST(ReaderDiff, CorpusAndModels)
+{
+    TempDir dir;
+    std::vector<std::string> files;
+    for (std::string folder :
+         {std::string(YARDLOOP_ROOT) + "/fuzz/corpus", std::string(YARDLOOP_ROOT) + "/models"}) {
+        DIR* d = opendir(folder.c_str());
+        ASSERT_NE(d, nullptr) << folder;
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                files.push_back(folder + "/" + e->d_name);
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_GT(files.size(), 4u);
+    for (const std::string& f : files)
+        expect_same(dir, read_file(f), f);
 }
 
-}  // namespace
+} // namespace

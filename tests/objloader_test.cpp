@@ -15,8 +15,9 @@ namespace {
 
 const char* const kParser = "File can't be read by our simple parser :-( Try exporting with other options\n";
 
-std::string loaded_message(const std::string& path, size_t total) {
-  return "Loading OBJ file " + path + "...\nModel loaded\nVertices read: " + std::to_string(total) + "\n";
+std::string loaded_message(const std::string& path, size_t total)
+{
+    return "Loading OBJ file " + path + "...\nModel loaded\nVertices read: " + std::to_string(total) + "\n";
 }
 
 const float kInf = std::numeric_limits<float>::infinity();
@@ -29,179 +30,207 @@ const std::vector<glm::vec4> kTrianglePositions = {{0, 0, 0, 1}, {1, 0, 0, 1}, {
 // One case: the file's text, whether it is accepted and, if so, the positions it yields. The
 // texture coordinates and normals of accepted cases are always (0.25, -0.75) and (0, 2, 0).
 struct Case {
-  const char* name;
-  std::string text;
-  bool ok;
-  std::vector<glm::vec4> positions;
+    const char* name;
+    std::string text;
+    bool ok;
+    std::vector<glm::vec4> positions;
 };
 
-std::vector<Case> cases() {
-  const std::string tri = kTriangle;
-  const std::string tail = "vt 0.25 0.75\nvn 0 2 0\n";
-  return {
-      {"empty file", "", true, {}},
-      {"vertex data and comments only", "# mesh\nv 1 2 3\nvt 0 0\nvn 0 0 1\n", true, {}},
-      {"one triangle", tri, true, kTrianglePositions},
-      {"other records and words are skipped",
-       "#c\n# c\no obj\ng grp\ns 1\nmtllib a.mtl\nusemtl m\nV 9 9 9\nVT 1 1\nf1/1/1 1/1/1 1/1/1\nvp 1 2\n" + tri,
-       true, kTrianglePositions},
-      {"tabs, blank lines, CR LF and records over several lines",
-       "v\t0 0  0\r\n\r\nv 1\n0\n0\r\nv 0 1 0\nvt 0.25\n0.75\nvn 0 2 0\r\nf 1/1/1\n2/1/1   3/1/1\r\n", true,
-       kTrianglePositions},
-      {"whitespace after a slash", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + tail + "f 1/\n1/ 1 2/1/\t1 3/1/1\n", true,
-       kTrianglePositions},
-      {"whitespace before a slash", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + tail + "f 1 /1/1 2/1/1 3/1/1\n", false, {}},
-      {"quad", tri + "v 1 1 0\nf 1/1/1 2/1/1 3/1/1 4/1/1\n", false, {}},
-      {"fourth corner with a sign after tab and CR", tri + "f 1/1/1 2/1/1 3/1/1\t\r+4/1/1\n", false, {}},
-      {"fourth corner -1", tri + "f 1/1/1 2/1/1 3/1/1 -1/1/1\n", false, {}},
-      {"comment after the third corner", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + tail + "f 1/1/1 2/1/1 3/1/1 # note\n",
-       true, kTrianglePositions},
-      {"corner on the next line is a word of its own", tri + "4/1/1 5/1/1\n", true, kTrianglePositions},
-      {"positions only", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", false, {}},
-      {"position/texture", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + tail + "f 1/1 2/1 3/1\n", false, {}},
-      {"position//normal", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + tail + "f 1//1 2//1 3//1\n", false, {}},
-      {"w of a position and third value of a texture coordinate are dropped",
-       "v 0 0 0 7\nv 1 0 0\nv 0 1 0\nvt 0.25 0.75 0.5\nvn 0 2 0\nf 1/1/1 2/1/1 3/1/1\n", true,
-       kTrianglePositions},
-      {"short record ends at the next keyword", "v 1 2\n" + tail + "f 1/1/1 1/1/1 1/1/1\n", true,
-       {{1, 2, 0, 1}, {1, 2, 0, 1}, {1, 2, 0, 1}}},
-      {"a forward reference between faces keeps file order",
-       tri + "f 3/1/1 4/1/1 1/1/1\nf 2/1/1 3/1/1 1/1/1\nv 7 8 9\n", true,
-       {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}, {7, 8, 9, 1}, {0, 0, 0, 1}, {1, 0, 0, 1},
-        {0, 1, 0, 1}, {0, 0, 0, 1}}},
-      {"forward references and a short record at the end", tail + "f 1/1/1 1/1/1 1/1/1\nv 5", true,
-       {{5, 0, 0, 1}, {5, 0, 0, 1}, {5, 0, 0, 1}}},
-      {"line over 999 characters is skipped only in part",
-       "#" + std::string(999, ' ') + "v 4 5 6\n" + tail + "f 1/1/1 1/1/1 1/1/1\n", true,
-       {{4, 5, 6, 1}, {4, 5, 6, 1}, {4, 5, 6, 1}}},
-      {"line of 999 characters is skipped whole",
-       "#" + std::string(998, ' ') + "v 4 5 6\n" + tail + "f 1/1/1 1/1/1 1/1/1\n", false, {}},
-      {"word over 127 characters is skipped with its line",
-       std::string(127, 'a') + "v 4 5 6\n" + tail + "f 1/1/1 1/1/1 1/1/1\n", false, {}},
-      {"words of 127 and 300 characters", std::string(127, 'a') + "\n" + std::string(300, 'b') + "\n" + tri, true,
-       kTrianglePositions},
-      {"index 0", tri + "f 0/1/1 1/1/1 1/1/1\n", false, {}},
-      {"negative index", tri + "f 1/1/1 1/-1/1 1/1/1\n", false, {}},
-      {"index past the end", tri + "f 1/1/1 1/1/1 1/1/2\n", false, {}},
-      {"index 2^31", tri + "f 1/1/1 2147483648/1/1 1/1/1\n", false, {}},
-      {"index 2^32 + 1", tri + "f 1/1/1 4294967297/1/1 1/1/1\n", false, {}},
-      {"index beyond the range of long", tri + "f 1/1/1 1/1/1 99999999999999999999999/1/1\n", false, {}},
-      {"index into a table the file never fills", "v 0 0 0\nvn 0 0 1\nf 1/1/1 1/1/1 1/1/1\n", false, {}},
-      {"rejected at the last face", tri + tri + "f 1/1/1 2/1/1 3/1\n", false, {}},
-  };
+std::vector<Case> cases()
+{
+    const std::string tri = kTriangle;
+    const std::string tail = "vt 0.25 0.75\nvn 0 2 0\n";
+    return {
+        {"empty file", "", true, {}},
+        {"vertex data and comments only", "# mesh\nv 1 2 3\nvt 0 0\nvn 0 0 1\n", true, {}},
+        {"one triangle", tri, true, kTrianglePositions},
+        {"other records and words are skipped",
+         "#c\n# c\no obj\ng grp\ns 1\nmtllib a.mtl\nusemtl m\nV 9 9 9\nVT 1 1\nf1/1/1 1/1/1 1/1/1\nvp 1 2\n" +
+             tri,
+         true, kTrianglePositions},
+        {"tabs, blank lines, CR LF and records over several lines",
+         "v\t0 0  0\r\n\r\nv 1\n0\n0\r\nv 0 1 0\nvt 0.25\n0.75\nvn 0 2 0\r\nf 1/1/1\n2/1/1   3/1/1\r\n", true,
+         kTrianglePositions},
+        {"whitespace after a slash", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + tail + "f 1/\n1/ 1 2/1/\t1 3/1/1\n",
+         true, kTrianglePositions},
+        {"whitespace before a slash",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + tail + "f 1 /1/1 2/1/1 3/1/1\n",
+         false,
+         {}},
+        {"quad", tri + "v 1 1 0\nf 1/1/1 2/1/1 3/1/1 4/1/1\n", false, {}},
+        {"fourth corner with a sign after tab and CR", tri + "f 1/1/1 2/1/1 3/1/1\t\r+4/1/1\n", false, {}},
+        {"fourth corner -1", tri + "f 1/1/1 2/1/1 3/1/1 -1/1/1\n", false, {}},
+        {"comment after the third corner",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + tail + "f 1/1/1 2/1/1 3/1/1 # note\n", true, kTrianglePositions},
+        {"corner on the next line is a word of its own", tri + "4/1/1 5/1/1\n", true, kTrianglePositions},
+        {"positions only", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", false, {}},
+        {"position/texture", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + tail + "f 1/1 2/1 3/1\n", false, {}},
+        {"position//normal", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + tail + "f 1//1 2//1 3//1\n", false, {}},
+        {"w of a position and third value of a texture coordinate are dropped",
+         "v 0 0 0 7\nv 1 0 0\nv 0 1 0\nvt 0.25 0.75 0.5\nvn 0 2 0\nf 1/1/1 2/1/1 3/1/1\n", true,
+         kTrianglePositions},
+        {"short record ends at the next keyword",
+         "v 1 2\n" + tail + "f 1/1/1 1/1/1 1/1/1\n",
+         true,
+         {{1, 2, 0, 1}, {1, 2, 0, 1}, {1, 2, 0, 1}}},
+        {"a forward reference between faces keeps file order",
+         tri + "f 3/1/1 4/1/1 1/1/1\nf 2/1/1 3/1/1 1/1/1\nv 7 8 9\n",
+         true,
+         {{0, 0, 0, 1},
+          {1, 0, 0, 1},
+          {0, 1, 0, 1},
+          {0, 1, 0, 1},
+          {7, 8, 9, 1},
+          {0, 0, 0, 1},
+          {1, 0, 0, 1},
+          {0, 1, 0, 1},
+          {0, 0, 0, 1}}},
+        {"forward references and a short record at the end",
+         tail + "f 1/1/1 1/1/1 1/1/1\nv 5",
+         true,
+         {{5, 0, 0, 1}, {5, 0, 0, 1}, {5, 0, 0, 1}}},
+        {"line over 999 characters is skipped only in part",
+         "#" + std::string(999, ' ') + "v 4 5 6\n" + tail + "f 1/1/1 1/1/1 1/1/1\n",
+         true,
+         {{4, 5, 6, 1}, {4, 5, 6, 1}, {4, 5, 6, 1}}},
+        {"line of 999 characters is skipped whole",
+         "#" + std::string(998, ' ') + "v 4 5 6\n" + tail + "f 1/1/1 1/1/1 1/1/1\n",
+         false,
+         {}},
+        {"word over 127 characters is skipped with its line",
+         std::string(127, 'a') + "v 4 5 6\n" + tail + "f 1/1/1 1/1/1 1/1/1\n",
+         false,
+         {}},
+        {"words of 127 and 300 characters", std::string(127, 'a') + "\n" + std::string(300, 'b') + "\n" + tri,
+         true, kTrianglePositions},
+        {"index 0", tri + "f 0/1/1 1/1/1 1/1/1\n", false, {}},
+        {"negative index", tri + "f 1/1/1 1/-1/1 1/1/1\n", false, {}},
+        {"index past the end", tri + "f 1/1/1 1/1/1 1/1/2\n", false, {}},
+        {"index 2^31", tri + "f 1/1/1 2147483648/1/1 1/1/1\n", false, {}},
+        {"index 2^32 + 1", tri + "f 1/1/1 4294967297/1/1 1/1/1\n", false, {}},
+        {"index beyond the range of long", tri + "f 1/1/1 1/1/1 99999999999999999999999/1/1\n", false, {}},
+        {"index into a table the file never fills", "v 0 0 0\nvn 0 0 1\nf 1/1/1 1/1/1 1/1/1\n", false, {}},
+        {"rejected at the last face", tri + tri + "f 1/1/1 2/1/1 3/1\n", false, {}},
+    };
 }
 
 class ReaderCase : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ReaderCase, ResultMessagesAndLists) {
-  const Case& c = GetParam();
-  TempDir dir;
-  std::string path = dir.write("case.obj", c.text);
+TEST_P(ReaderCase, ResultMessagesAndLists)
+{
+    const Case& c = GetParam();
+    TempDir dir;
+    std::string path = dir.write("case.obj", c.text);
 
-  // The lists already hold one entry each: they are appended to, and left alone on failure.
-  ObjResult r;
-  r.positions = {{9, 9, 9, 9}};
-  r.uvs = {{9, 9}};
-  r.normals = {{9, 9, 9}};
-  ObjResult before = r;
-  run_reader(loadOBJ, path, r);
+    // The lists already hold one entry each: they are appended to, and left alone on failure.
+    ObjResult r;
+    r.positions = {{9, 9, 9, 9}};
+    r.uvs = {{9, 9}};
+    r.normals = {{9, 9, 9}};
+    ObjResult before = r;
+    run_reader(loadOBJ, path, r);
 
-  ASSERT_EQ(r.ok, c.ok);
-  if (!c.ok) {
-    EXPECT_EQ(r.out, "Loading OBJ file " + path + "...\n" + kParser);
-    EXPECT_EQ(difference(r, ObjResult{false, r.out, before.positions, before.uvs, before.normals}), "");
-    return;
-  }
-  EXPECT_EQ(r.out, loaded_message(path, 1 + c.positions.size()));
-  ObjResult want = before;
-  want.ok = true;
-  want.out = r.out;
-  for (const glm::vec4& p : c.positions) {
-    want.positions.push_back(p);
-    want.uvs.push_back({0.25f, -0.75f});
-    want.normals.push_back({0, 2, 0});
-  }
-  EXPECT_EQ(difference(r, want), "");
+    ASSERT_EQ(r.ok, c.ok);
+    if (!c.ok) {
+        EXPECT_EQ(r.out, "Loading OBJ file " + path + "...\n" + kParser);
+        EXPECT_EQ(difference(r, ObjResult{false, r.out, before.positions, before.uvs, before.normals}), "");
+        return;
+    }
+    EXPECT_EQ(r.out, loaded_message(path, 1 + c.positions.size()));
+    ObjResult want = before;
+    want.ok = true;
+    want.out = r.out;
+    for (const glm::vec4& p : c.positions) {
+        want.positions.push_back(p);
+        want.uvs.push_back({0.25f, -0.75f});
+        want.normals.push_back({0, 2, 0});
+    }
+    EXPECT_EQ(difference(r, want), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, ReaderCase, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                           std::string n;
-                           for (char ch : std::string(info.param.name)) n += std::isalnum((unsigned char)ch) ? ch : '_';
-                           return n;
+                             std::string n;
+                             for (char ch : std::string(info.param.name))
+                                 n += std::isalnum((unsigned char)ch) ? ch : '_';
+                             return n;
                          });
 
 // Numbers as the C library's formatted input reads them, down to the bit.
-TEST(Reader, NumbersAsTheCLibraryReadsThem) {
-  TempDir dir;
-  std::string path = dir.write("numbers.obj",
-                               "v .5 +1 -.7e+2\n"
-                               "v 1e-3 0x1p-2 1e\n"
-                               "v inf -infinity nan\n"
-                               "v 1e39 1e-50 1e-40\n"
-                               "v -0 0X1.8P1 1e+\n"
-                               "v 1.5abc 2 3\n"
-                               "vt 0.25 -0.0\nvn 0.1 -.7e+2 1E-3\n"
-                               "f 1/1/1 2/1/1 3/1/1\nf 4/1/1 5/1/1 6/1/1\n");
-  ObjResult r;
-  run_reader(loadOBJ, path, r);
-  ASSERT_TRUE(r.ok) << r.out;
-  // "1e" and "1e+" read as 1; "1.5abc" reads 1.5 and then "abc" starts a skipped line.
-  std::vector<glm::vec4> want = {{0.5f, 1, -70, 1},    {1e-3f, 0.25f, 1, 1},  {kInf, -kInf, kNaN, 1},
-                                 {kInf, 0, 1e-40f, 1}, {-0.0f, 3, 1, 1},      {1.5f, 0, 0, 1}};
-  ASSERT_EQ(r.positions.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i)
-    for (int k = 0; k < 4; ++k) {
-      uint32_t got, exp;
-      std::memcpy(&got, &r.positions[i][k], 4);
-      std::memcpy(&exp, &want[i][k], 4);
-      EXPECT_EQ(got, exp) << "position " << i << " component " << k;
-    }
-  // v = -0.0 negates to +0.0; the normal passes through as read.
-  EXPECT_TRUE(same_bits(floats(r.uvs), {0.25f, 0, 0.25f, 0, 0.25f, 0, 0.25f, 0, 0.25f, 0, 0.25f, 0}));
-  ASSERT_EQ(r.normals.size(), 6u);
-  EXPECT_TRUE(same_bits(floats(std::vector<glm::vec3>{r.normals[5]}), {0.1f, -70.0f, 1e-3f}));
+TEST(Reader, NumbersAsTheCLibraryReadsThem)
+{
+    TempDir dir;
+    std::string path = dir.write("numbers.obj", "v .5 +1 -.7e+2\n"
+                                                "v 1e-3 0x1p-2 1e\n"
+                                                "v inf -infinity nan\n"
+                                                "v 1e39 1e-50 1e-40\n"
+                                                "v -0 0X1.8P1 1e+\n"
+                                                "v 1.5abc 2 3\n"
+                                                "vt 0.25 -0.0\nvn 0.1 -.7e+2 1E-3\n"
+                                                "f 1/1/1 2/1/1 3/1/1\nf 4/1/1 5/1/1 6/1/1\n");
+    ObjResult r;
+    run_reader(loadOBJ, path, r);
+    ASSERT_TRUE(r.ok) << r.out;
+    // "1e" and "1e+" read as 1; "1.5abc" reads 1.5 and then "abc" starts a skipped line.
+    std::vector<glm::vec4> want = {{0.5f, 1, -70, 1},    {1e-3f, 0.25f, 1, 1}, {kInf, -kInf, kNaN, 1},
+                                   {kInf, 0, 1e-40f, 1}, {-0.0f, 3, 1, 1},     {1.5f, 0, 0, 1}};
+    ASSERT_EQ(r.positions.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        for (int k = 0; k < 4; ++k) {
+            uint32_t got, exp;
+            std::memcpy(&got, &r.positions[i][k], 4);
+            std::memcpy(&exp, &want[i][k], 4);
+            EXPECT_EQ(got, exp) << "position " << i << " component " << k;
+        }
+    // v = -0.0 negates to +0.0; the normal passes through as read.
+    EXPECT_TRUE(same_bits(floats(r.uvs), {0.25f, 0, 0.25f, 0, 0.25f, 0, 0.25f, 0, 0.25f, 0, 0.25f, 0}));
+    ASSERT_EQ(r.normals.size(), 6u);
+    EXPECT_TRUE(same_bits(floats(std::vector<glm::vec3>{r.normals[5]}), {0.1f, -70.0f, 1e-3f}));
 }
 
 // Two calls with the same lists leave both meshes, and the second count is the total.
-TEST(Reader, AppendsAcrossCalls) {
-  TempDir dir;
-  std::string first = dir.write("a.obj", kTriangle);
-  std::string second = dir.write("b.obj", "v 5 5 5\nvt 1 1\nvn 1 0 0\nf 1/1/1 1/1/1 1/1/1\n");
-  ObjResult r;
-  run_reader(loadOBJ, first, r);
-  run_reader(loadOBJ, second, r);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.out, loaded_message(first, 3) + loaded_message(second, 6));
-  ASSERT_EQ(r.positions.size(), 6u);
-  EXPECT_EQ(r.positions[1], glm::vec4(1, 0, 0, 1));
-  EXPECT_EQ(r.positions[5], glm::vec4(5, 5, 5, 1));
-  EXPECT_EQ(r.uvs[5], glm::vec2(1, -1));
-  EXPECT_EQ(r.normals[2], glm::vec3(0, 2, 0));
-  EXPECT_EQ(r.normals[3], glm::vec3(1, 0, 0));
+TEST(Reader, AppendsAcrossCalls)
+{
+    TempDir dir;
+    std::string first = dir.write("a.obj", kTriangle);
+    std::string second = dir.write("b.obj", "v 5 5 5\nvt 1 1\nvn 1 0 0\nf 1/1/1 1/1/1 1/1/1\n");
+    ObjResult r;
+    run_reader(loadOBJ, first, r);
+    run_reader(loadOBJ, second, r);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.out, loaded_message(first, 3) + loaded_message(second, 6));
+    ASSERT_EQ(r.positions.size(), 6u);
+    EXPECT_EQ(r.positions[1], glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(r.positions[5], glm::vec4(5, 5, 5, 1));
+    EXPECT_EQ(r.uvs[5], glm::vec2(1, -1));
+    EXPECT_EQ(r.normals[2], glm::vec3(0, 2, 0));
+    EXPECT_EQ(r.normals[3], glm::vec3(1, 0, 0));
 }
 
 // A missing file prints its message, takes exactly one character from standard input and fails.
-TEST(Reader, MissingFileWaitsForOneCharacter) {
-  TempDir dir;
-  std::string input = dir.write("stdin.txt", "xy");
-  ASSERT_NE(freopen(input.c_str(), "r", stdin), nullptr);
-  std::string missing = dir.path() + "/no-such-file.obj";
+TEST(Reader, MissingFileWaitsForOneCharacter)
+{
+    TempDir dir;
+    std::string input = dir.write("stdin.txt", "xy");
+    ASSERT_NE(freopen(input.c_str(), "r", stdin), nullptr);
+    std::string missing = dir.path() + "/no-such-file.obj";
 
-  ObjResult r;
-  r.positions = {{1, 2, 3, 1}};
-  run_reader(loadOBJ, missing, r);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.out, "Loading OBJ file " + missing +
-                       "...\nImpossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
-  EXPECT_EQ(r.positions.size(), 1u);
-  EXPECT_TRUE(r.uvs.empty() && r.normals.empty());
-  EXPECT_EQ(getchar(), 'y') << "exactly one character was taken";
+    ObjResult r;
+    r.positions = {{1, 2, 3, 1}};
+    run_reader(loadOBJ, missing, r);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(
+        r.out,
+        "Loading OBJ file " + missing +
+            "...\nImpossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
+    EXPECT_EQ(r.positions.size(), 1u);
+    EXPECT_TRUE(r.uvs.empty() && r.normals.empty());
+    EXPECT_EQ(getchar(), 'y') << "exactly one character was taken";
 
-  // At the end of the input it returns at once.
-  run_reader(loadOBJ, missing, r);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(getchar(), EOF);
+    // At the end of the input it returns at once.
+    run_reader(loadOBJ, missing, r);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(getchar(), EOF);
 }
 
-}  // namespace
+} // namespace

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -540,37 +541,43 @@ TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
     }
 }
 
-TEST(Binary, StartsPrintsItsStartupAndEscEndsIt)
-{
-    PrivateX x;
-    ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
-    Screen screen(x.display());
-    Program program(EnvChanges{{"DISPLAY", x.display().c_str()}});
-    const std::string window = screen.find_window(program);
-    ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\" on " << x.display() << "; stderr:\n"
-                                 << program.err() << "Xvfb:\n"
-                                 << x.log();
+// The program started on a private X server of its own, with its window found.
+class OnPrivateX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
+        screen = std::make_unique<Screen>(x.display());
+        program = std::make_unique<Program>(EnvChanges{{"DISPLAY", x.display().c_str()}});
+        window = screen->find_window(*program);
+        ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\" on " << x.display()
+                                     << "; stderr:\n"
+                                     << program->err() << "Xvfb:\n"
+                                     << x.log();
+    }
 
-    screen.keys(window, {"Escape"});
-    EXPECT_EQ(program.wait(patience()), 0);
-    EXPECT_EQ(without_driver_leaks(program.err()), "");
-    expect_startup_output(program.out());
+    // Declared first, so the program and the screen are gone before the X server stops.
+    PrivateX x;
+    std::unique_ptr<Screen> screen;
+    std::unique_ptr<Program> program;
+    std::string window;
+};
+
+TEST_F(OnPrivateX, StartsPrintsItsStartupAndEscEndsIt)
+{
+
+    screen->keys(window, {"Escape"});
+    EXPECT_EQ(program->wait(patience()), 0);
+    EXPECT_EQ(without_driver_leaks(program->err()), "");
+    expect_startup_output(program->out());
 }
 
-TEST(Binary, EndToEndKeysAndPixels)
+TEST_F(OnPrivateX, EndToEndKeysAndPixels)
 {
-    PrivateX x;
-    ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
-    Screen screen(x.display());
-    Program program(EnvChanges{{"DISPLAY", x.display().c_str()}});
-    const std::string window = screen.find_window(program);
-    ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\" on " << x.display() << "; stderr:\n"
-                                 << program.err() << "Xvfb:\n"
-                                 << x.log();
 
     // The window: its title and its 640x480 size.
-    EXPECT_EQ(screen.tool({"xdotool", "getwindowname", window}), "Yardloop 2022\n");
-    EXPECT_NE(screen.tool({"xdotool", "getwindowgeometry", window}).find("Geometry: 640x480"),
+    EXPECT_EQ(screen->tool({"xdotool", "getwindowname", window}), "Yardloop 2022\n");
+    EXPECT_NE(screen->tool({"xdotool", "getwindowgeometry", window}).find("Geometry: 640x480"),
               std::string::npos);
 
     // Orbit view at start: level from +z; world (x, y) lands on pixel (320 + 16x, 240 - 16y).
@@ -586,66 +593,66 @@ TEST(Binary, EndToEndKeysAndPixels)
         at(start, "middle block", {0.0f, 4.0f, -11.75f}, green),
         at(start, "top block", {0.0f, 5.0f, -12.125f}, light_blue),
     };
-    std::vector<std::string> failed = screen.wait_for(window, orbit_start, "e2e_1_orbit");
+    std::vector<std::string> failed = screen->wait_for(window, orbit_start, "e2e_1_orbit");
     EXPECT_TRUE(failed.empty()) << "orbit view at start:" << joined(failed);
 
     // P: the riding view from the cab, the funnel straight ahead, the body's top below it, the blocks beyond.
-    screen.keys(window, {"p"});
+    screen->keys(window, {"p"});
     const View ride = riding_view(0.0f);
-    failed = screen.wait_for(window,
-                             {
-                                 {"funnel", {320, 240}, yellow},
-                                 at(ride, "body top", {0.3f, 1.975f, -1.5f}, red),
-                                 at(ride, "top block", {0.0f, 5.0f, -12.125f}, light_blue),
-                                 at(ride, "bottom block", {1.2f, 1.5f, -11.0f}, magenta),
-                                 {"sky", {40, 40}, white},
-                             },
-                             "e2e_2_riding");
+    failed = screen->wait_for(window,
+                              {
+                                  {"funnel", {320, 240}, yellow},
+                                  at(ride, "body top", {0.3f, 1.975f, -1.5f}, red),
+                                  at(ride, "top block", {0.0f, 5.0f, -12.125f}, light_blue),
+                                  at(ride, "bottom block", {1.2f, 1.5f, -11.0f}, magenta),
+                                  {"sky", {40, 40}, white},
+                              },
+                              "e2e_2_riding");
     EXPECT_TRUE(failed.empty()) << "riding view:" << joined(failed);
 
     // O: the orbit view as it was left.
-    screen.keys(window, {"o"});
-    failed = screen.wait_for(window, orbit_start, "e2e_3_orbit_again");
+    screen->keys(window, {"o"});
+    failed = screen->wait_for(window, orbit_start, "e2e_3_orbit_again");
     EXPECT_TRUE(failed.empty()) << "orbit view after O:" << joined(failed);
 
     // Three taps of A and of W: two steps each, azimuth 12 and elevation 102.
-    screen.keys(window, {"a", "a", "a", "w", "w", "w"});
+    screen->keys(window, {"a", "a", "a", "w", "w", "w"});
     const View turned = orbit_view(12.0, 102.0);
     // Seen from below, the ties hide the lower part of the body: probe its upper band and the cab.
     const glm::vec3 body_front(0.0f, 1.75f, 2.0f), cab_front(0.0f, 2.475f, 2.0f),
         top_front(0.0f, 5.0f, -12.125f);
     failed =
-        screen.wait_for(window,
-                        {
-                            at(turned, "body", body_front, red),
-                            at(turned, "cab", cab_front, green),
-                            at(turned, "top block", top_front, light_blue),
-                            at(turned, "middle block", {0.0f, 3.875f, -11.75f}, green),
-                            {"top block, no longer where it was", start.pixel(top_front), light_blue, true},
-                        },
-                        "e2e_4_turned");
+        screen->wait_for(window,
+                         {
+                             at(turned, "body", body_front, red),
+                             at(turned, "cab", cab_front, green),
+                             at(turned, "top block", top_front, light_blue),
+                             at(turned, "middle block", {0.0f, 3.875f, -11.75f}, green),
+                             {"top block, no longer where it was", start.pixel(top_front), light_blue, true},
+                         },
+                         "e2e_4_turned");
     EXPECT_TRUE(failed.empty()) << "orbit view after A and W:" << joined(failed);
 
     // Space, then 2 s: the run towards -z passes -9 after about 1.64 s and the train stops at -8.9.
     const auto sent = Clock::now();
-    screen.keys(window, {"space"});
+    screen->keys(window, {"space"});
     std::this_thread::sleep_until(sent + std::chrono::seconds(2));
     const glm::vec3 moved(0.0f, 0.0f, -8.9f);
-    failed = screen.wait_for(window,
-                             {
-                                 at(turned, "body at -8.9", body_front + moved, red),
-                                 at(turned, "cab at -8.9", cab_front + moved, green),
-                                 {"body, no longer where it was", turned.pixel(body_front), red, true},
-                                 {"cab, no longer where it was", turned.pixel(cab_front), green, true},
-                                 at(turned, "top block", top_front, light_blue),
-                             },
-                             "e2e_5_moved");
+    failed = screen->wait_for(window,
+                              {
+                                  at(turned, "body at -8.9", body_front + moved, red),
+                                  at(turned, "cab at -8.9", cab_front + moved, green),
+                                  {"body, no longer where it was", turned.pixel(body_front), red, true},
+                                  {"cab, no longer where it was", turned.pixel(cab_front), green, true},
+                                  at(turned, "top block", top_front, light_blue),
+                              },
+                              "e2e_5_moved");
     EXPECT_TRUE(failed.empty()) << "after space and 2 s:" << joined(failed);
 
-    screen.keys(window, {"Escape"});
-    EXPECT_EQ(program.wait(patience()), 0);
-    EXPECT_EQ(without_driver_leaks(program.err()), "");
-    expect_startup_output(program.out());
+    screen->keys(window, {"Escape"});
+    EXPECT_EQ(program->wait(patience()), 0);
+    EXPECT_EQ(without_driver_leaks(program->err()), "");
+    expect_startup_output(program->out());
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+// The reader benchmark's mesh: positions, texture coordinates and normals of a wavy sheet.
+#include "bench/reader_mesh.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+bool write_reader_mesh(const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "w");
+    if (f == nullptr)
+        return false;
+    const int n = kReaderMeshGrid;
+    fprintf(f, "# benchmark mesh: %d x %d vertices\n", n, n);
+
+    // One position, texture coordinate and normal per vertex, each kind in a block of its own.
+    const double pi = 3.14159265358979323846;
+    for (int pass = 0; pass < 3; ++pass)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                double u = double(i) / (n - 1), v = double(j) / (n - 1);
+                double x = 2 * u - 1, z = 2 * v - 1;
+                double y = 0.1 * std::sin(6 * pi * u) * std::cos(4 * pi * v);
+                double dx = 0.1 * 6 * pi * std::cos(6 * pi * u) * std::cos(4 * pi * v) / 2;
+                double dz = -0.1 * 4 * pi * std::sin(6 * pi * u) * std::sin(4 * pi * v) / 2;
+                double len = std::sqrt(dx * dx + 1 + dz * dz);
+                if (pass == 0)
+                    fprintf(f, "v %.6f %.6f %.6f\n", x, y, z);
+                if (pass == 1)
+                    fprintf(f, "vt %.6f %.6f\n", u, v);
+                if (pass == 2)
+                    fprintf(f, "vn %.6f %.6f %.6f\n", -dx / len, 1 / len, -dz / len);
+            }
+
+    // Two triangles per cell, every corner written as p/t/n with the same index.
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            int a = j * n + i + 1, b = a + 1, c = a + n, d = c + 1;
+            fprintf(f, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, c, c, c, b, b, b);
+            fprintf(f, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", b, b, b, c, c, c, d, d, d);
+        }
+    return fclose(f) == 0;
+}
+
+ScratchMesh::ScratchMesh()
+{
+    char folder[] = "/tmp/yardloop-reader-bench.XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        perror("reader bench: mkdtemp /tmp/yardloop-reader-bench.XXXXXX");
+        return;
+    }
+    folder_ = folder;
+    path_ = folder_ + "/mesh.obj";
+    struct stat info;
+    if (!write_reader_mesh(path_) || stat(path_.c_str(), &info) != 0) {
+        fprintf(stderr, "reader bench: cannot write %s\n", path_.c_str());
+        return;
+    }
+    bytes_ = size_t(info.st_size);
+}
+
+ScratchMesh::~ScratchMesh()
+{
+    if (folder_.empty())
+        return;
+    unlink(path_.c_str());
+    rmdir(folder_.c_str());
+}

@@ -1,0 +1,31 @@
+// The reader benchmark's mesh: a wavy sheet of about a million triangles, written as OBJ text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Vertices per side of the sheet: 2 * 708 * 708 = 1,002,528 triangles.
+constexpr int kReaderMeshGrid = 709;
+
+// Corners of the mesh, three per triangle: the length of each list a reader makes of it.
+constexpr size_t kReaderMeshCorners = size_t(3) * 2 * (kReaderMeshGrid - 1) * (kReaderMeshGrid - 1);
+
+// Writes the mesh to path; false when it cannot be written.
+bool write_reader_mesh(const std::string& path);
+
+// The mesh written into a folder of its own under /tmp, removed with it at the end.
+class ScratchMesh {
+public:
+    ScratchMesh();
+    ~ScratchMesh();
+    ScratchMesh(const ScratchMesh&) = delete;
+    ScratchMesh& operator=(const ScratchMesh&) = delete;
+
+    bool ok() const { return bytes_ > 0; }
+    const std::string& path() const { return path_; }
+    size_t bytes() const { return bytes_; }
+
+private:
+    std::string folder_, path_;
+    size_t bytes_ = 0;
+};

@@ -1,0 +1,112 @@
+// A console reporter that keeps each benchmark's median and closes with their ratios to a reference.
+#include "bench/relative_report.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class RelativeReporter : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal.
+    explicit RelativeReporter(std::string reference)
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular), reference_(std::move(reference))
+    {
+    }
+
+    bool failed() const { return failed_; }
+
+    // The median of repetitions when there are some, else the one run.
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            failed_ = failed_ || run.error_occurred;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
+                continue;
+            Row& row = rows_[run.run_name.function_name];
+            if (row.median && !median)
+                continue;
+            row.order = run.family_index;
+            row.median = median;
+            row.repetitions = run.repetitions;
+            row.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            auto bytes = run.counters.find("bytes_per_second");
+            row.bytes_per_second = bytes == run.counters.end() ? 0.0 : double(bytes->second);
+        }
+    }
+
+    // One line per benchmark in the order they were registered.
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::ostream& out = GetOutputStream();
+        auto ref = rows_.find(reference_);
+        if (ref == rows_.end()) {
+            out << "no result of " << reference_ << " to compare with\n";
+            failed_ = true;
+            return;
+        }
+        std::vector<std::pair<std::string, Row>> rows(rows_.begin(), rows_.end());
+        std::sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.second.order < b.second.order; });
+        char line[256];
+        if (ref->second.median)
+            snprintf(line, sizeof line, "\nrelative to %s (medians of %ld repetitions, real time):\n",
+                     reference_.c_str(), ref->second.repetitions);
+        else
+            snprintf(line, sizeof line, "\nrelative to %s (one run each, real time):\n", reference_.c_str());
+        out << line;
+        for (const auto& [name, row] : rows) {
+            char rate[32] = "";
+            if (row.bytes_per_second > 0)
+                snprintf(rate, sizeof rate, "%8.1f MiB/s", row.bytes_per_second / (1024.0 * 1024.0));
+            snprintf(line, sizeof line, "  %-24s %10.3f ms %s   %6.2fx the time of %s\n", name.c_str(),
+                     1e3 * row.seconds, rate, row.seconds / ref->second.seconds, reference_.c_str());
+            out << line;
+        }
+    }
+
+private:
+    struct Row {
+        int64_t order = 0;
+        bool median = false;
+        long repetitions = 0;
+        double seconds = 0, bytes_per_second = 0;
+    };
+    std::string reference_;
+    std::map<std::string, Row> rows_;
+    bool failed_ = false;
+};
+
+} // namespace
+
+int run_relative_to(const std::string& reference, const std::vector<std::string>& defaults, int argc,
+                    char** argv)
+{
+    // The defaults go between the program's name and its own arguments.
+    std::vector<std::string> words(defaults);
+    std::vector<char*> args{argv[0]};
+    for (std::string& w : words)
+        args.push_back(w.data());
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+
+    RelativeReporter reporter(reference);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.failed() ? 1 : 0;
+}

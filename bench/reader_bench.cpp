@@ -48,6 +48,19 @@ bool check_same_corners(const std::string& path)
     return differing == 0;
 }
 
+// Loads into empty lists, the file's bytes counted per load.
+void time_reader(benchmark::State& state, const Reader& reader, const ScratchMesh& mesh)
+{
+    for (auto _ : state) {
+        CornerLists lists;
+        if (!reader.read(mesh.path().c_str(), lists)) {
+            state.SkipWithError("the read failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(mesh.bytes()));
+}
+
 int usage()
 {
     fprintf(stderr,
@@ -58,26 +71,32 @@ int usage()
     return 2;
 }
 
+// --peak READER: the mesh and one load by the named reader (none for none) and nothing else, so that
+// the process's peak memory is that reader's.
+int load_once(const std::vector<Reader>& readers, const std::string& name)
+{
+    auto reader =
+        std::find_if(readers.begin(), readers.end(), [&](const Reader& r) { return r.name == name; });
+    if (reader == readers.end() && name != "none")
+        return usage();
+    ScratchMesh mesh;
+    if (!mesh.ok())
+        return 1;
+    CornerLists lists;
+    if (reader != readers.end() && !reader->read(mesh.path().c_str(), lists)) {
+        fprintf(stderr, "reader_bench: %s failed on %s\n", name.c_str(), mesh.path().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // --peak READER: the mesh and one load, so that the process's peak is that reader's.
     std::vector<Reader> readers = all_readers(kReaderMeshCorners);
-    if (argc >= 2 && std::strcmp(argv[1], "--peak") == 0) {
-        if (argc != 3)
-            return usage();
-        for (const Reader& r : readers)
-            if (r.name == argv[2]) {
-                ScratchMesh mesh;
-                CornerLists lists;
-                return mesh.ok() && r.read(mesh.path().c_str(), lists) ? 0 : 1;
-            }
-        if (std::strcmp(argv[2], "none") != 0)
-            return usage();
-        ScratchMesh mesh;
-        return mesh.ok() ? 0 : 1;
-    }
+    if (argc >= 2 && std::strcmp(argv[1], "--peak") == 0)
+        return argc == 3 ? load_once(readers, argv[2]) : usage();
 
     ScratchMesh mesh;
     if (!mesh.ok())
@@ -86,20 +105,10 @@ int main(int argc, char** argv)
            kReaderMeshCorners / 3);
     bool same = check_same_corners(mesh.path());
 
-    // One benchmark per reader, each load into empty lists, the file's bytes counted per load.
+    // One benchmark per reader.
     for (const Reader& r : readers)
         benchmark::RegisterBenchmark(r.name.c_str(),
-                                     [&r, &mesh](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             CornerLists lists;
-                                             if (!r.read(mesh.path().c_str(), lists)) {
-                                                 state.SkipWithError("the read failed");
-                                                 break;
-                                             }
-                                         }
-                                         state.SetBytesProcessed(int64_t(state.iterations()) *
-                                                                 int64_t(mesh.bytes()));
-                                     })
+                                     [&r, &mesh](benchmark::State& state) { time_reader(state, r, mesh); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     int status = run_relative_to("loadOBJ",

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -33,10 +35,10 @@ public:
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
                 continue;
-            Row& row = rows_[run.run_name.function_name];
+            Row& row = rows_[run.family_index];
             if (row.median && !median)
                 continue;
-            row.order = run.family_index;
+            row.name = run.run_name.function_name;
             row.median = median;
             row.repetitions = run.repetitions;
             row.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
@@ -50,40 +52,40 @@ public:
     {
         ConsoleReporter::Finalize();
         std::ostream& out = GetOutputStream();
-        auto ref = rows_.find(reference_);
+        auto ref = std::find_if(rows_.begin(), rows_.end(),
+                                [this](const auto& entry) { return entry.second.name == reference_; });
         if (ref == rows_.end()) {
             out << "no result of " << reference_ << " to compare with\n";
             failed_ = true;
             return;
         }
-        std::vector<std::pair<std::string, Row>> rows(rows_.begin(), rows_.end());
-        std::sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.second.order < b.second.order; });
+        const Row& base = ref->second;
         char line[256];
-        if (ref->second.median)
+        if (base.median)
             snprintf(line, sizeof line, "\nrelative to %s (medians of %ld repetitions, real time):\n",
-                     reference_.c_str(), ref->second.repetitions);
+                     reference_.c_str(), base.repetitions);
         else
             snprintf(line, sizeof line, "\nrelative to %s (one run each, real time):\n", reference_.c_str());
         out << line;
-        for (const auto& [name, row] : rows) {
+        for (const auto& [order, row] : rows_) {
             char rate[32] = "";
             if (row.bytes_per_second > 0)
                 snprintf(rate, sizeof rate, "%8.1f MiB/s", row.bytes_per_second / (1024.0 * 1024.0));
-            snprintf(line, sizeof line, "  %-24s %10.3f ms %s   %6.2fx the time of %s\n", name.c_str(),
-                     1e3 * row.seconds, rate, row.seconds / ref->second.seconds, reference_.c_str());
+            snprintf(line, sizeof line, "  %-24s %10.3f ms %s   %6.2fx the time of %s\n", row.name.c_str(),
+                     1e3 * row.seconds, rate, row.seconds / base.seconds, reference_.c_str());
             out << line;
         }
     }
 
 private:
     struct Row {
-        int64_t order = 0;
+        std::string name;
         bool median = false;
         long repetitions = 0;
         double seconds = 0, bytes_per_second = 0;
     };
     std::string reference_;
-    std::map<std::string, Row> rows_;
+    std::map<int64_t, Row> rows_; // by registration order
     bool failed_ = false;
 };
 

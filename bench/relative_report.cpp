@@ -55,8 +55,7 @@ public:
         auto ref = std::find_if(rows_.begin(), rows_.end(),
                                 [this](const auto& entry) { return entry.second.name == reference_; });
         if (ref == rows_.end()) {
-            out << "no result of " << reference_ << " to compare with\n";
-            failed_ = true;
+            out << "\nno ratios: " << reference_ << " was not among the benchmarks run\n";
             return;
         }
         const Row& base = ref->second;

@@ -7,6 +7,10 @@ set(YARDLOOP_INSTALL_PKGDIR "lib/yardloop" CACHE STRING "Folder of the program, 
 set(_pkgdir "${YARDLOOP_INSTALL_PKGDIR}")
 set(_packaging "${PROJECT_SOURCE_DIR}/packaging")
 
+# Installed folders are world-readable, whatever the umask of the build.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 install(TARGETS yardloop RUNTIME DESTINATION "${_pkgdir}/bin")
 install(FILES default.vert default.frag DESTINATION "${_pkgdir}")
 install(FILES models/unitcube.obj models/cylinder.obj models/cone.obj models/torus.obj
@@ -40,10 +44,6 @@ add_custom_command(OUTPUT "${_changelog}" COMMAND gzip -9nc "${_packaging}/chang
 add_custom_target(yardloop_docs ALL DEPENDS "${_man}" "${_changelog}")
 install(FILES "${_man}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${_changelog}" "${_packaging}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-
-# Installed folders are world-readable, whatever the umask of the build.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The Debian package of the whole tree.
 set(CPACK_GENERATOR DEB)

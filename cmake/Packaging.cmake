@@ -57,6 +57,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
 
+# Stripped like Debian's own packages: without the compiler's .comment and .note sections either.
+set(CPACK_YARDLOOP_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_YARDLOOP_PROGRAM "${_pkgdir}/bin/yardloop")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/CPackDropSections.cmake")
+
 # Depends is read off the binary by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 

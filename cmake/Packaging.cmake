@@ -65,16 +65,9 @@ set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/CPackDropSections.cmake
 # Depends is read off the binary by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# A cross build is packaged for its own architecture; dpkg-shlibdeps then reads the foreign ELF
-# with that architecture's objdump and looks its libraries up in that architecture's folders.
+# A cross build is packaged for its target's Debian architecture, which cpack looks up (cmake/CPackCross.cmake).
 if(CMAKE_CROSSCOMPILING)
-  execute_process(COMMAND dpkg-architecture -t "${CMAKE_LIBRARY_ARCHITECTURE}" -qDEB_HOST_ARCH
-                  OUTPUT_VARIABLE _deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
-                  RESULT_VARIABLE _deb_arch_status)
-  if(NOT _deb_arch_status EQUAL 0 OR NOT _deb_arch)
-    message(FATAL_ERROR "dpkg-architecture knows no Debian architecture for ${CMAKE_LIBRARY_ARCHITECTURE}")
-  endif()
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${_deb_arch}")
+  set(CPACK_YARDLOOP_TARGET_TRIPLET "${CMAKE_LIBRARY_ARCHITECTURE}")
   set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CPackCross.cmake")
 endif()
 

@@ -34,11 +34,13 @@ if(NOT _latest MATCHES "^yardloop \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "packaging/changelog starts with \"${_latest}\", not version ${PROJECT_VERSION}")
 endif()
 
-# Manual page and changelog, compressed the way Debian ships them (no name or time stamp in the header).
+# Manual page (with the version) and changelog, compressed the way Debian ships them (no name or time stamp
+# in the header).
 set(_man "${PROJECT_BINARY_DIR}/packaging/yardloop.1.gz")
 set(_changelog "${PROJECT_BINARY_DIR}/packaging/changelog.gz")
-add_custom_command(OUTPUT "${_man}" COMMAND gzip -9nc "${_packaging}/yardloop.1" > "${_man}"
-                   DEPENDS "${_packaging}/yardloop.1" VERBATIM)
+configure_file("${_packaging}/yardloop.1.in" "${PROJECT_BINARY_DIR}/packaging/yardloop.1" @ONLY)
+add_custom_command(OUTPUT "${_man}" COMMAND gzip -9nc "${PROJECT_BINARY_DIR}/packaging/yardloop.1" > "${_man}"
+                   DEPENDS "${PROJECT_BINARY_DIR}/packaging/yardloop.1" VERBATIM)
 add_custom_command(OUTPUT "${_changelog}" COMMAND gzip -9nc "${_packaging}/changelog" > "${_changelog}"
                    DEPENDS "${_packaging}/changelog" VERBATIM)
 add_custom_target(yardloop_docs ALL DEPENDS "${_man}" "${_changelog}")

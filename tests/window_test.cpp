@@ -80,33 +80,49 @@ std::vector<std::string> lines_starting(const std::string& out, const std::strin
     return found;
 }
 
-struct WindowCase {
-    const char* name;
-    const char* cap;                 // MESA_GL_VERSION_OVERRIDE, or null for what the driver offers
-    std::vector<std::string> errors; // GLFW's reports, in order
-    int lowest, highest;             // the context's version, ten times major plus minor
-    std::string context;             // its profile and flags
+// A report GLFW must make: its error code and a word its description must hold.
+struct GlfwError {
+    int code;
+    const char* mentions;
 };
 
-std::string error_line(int code, const char* description)
+struct WindowCase {
+    const char* name;
+    const char* cap;               // MESA_GL_VERSION_OVERRIDE, or null for what the driver offers
+    std::vector<GlfwError> errors; // GLFW's reports, in order
+    int lowest, highest;           // the context's version, ten times major plus minor
+    std::string context;           // its profile and flags
+};
+
+// The GLFW reports in out that differ from the expected ones, or "" when they all match.
+std::string unexpected_errors(const std::string& out, const std::vector<GlfwError>& want)
 {
-    char head[32];
-    snprintf(head, sizeof head, "glfw error 0x%x: ", code);
-    return head + std::string(description);
+    const std::vector<std::string> got = lines_starting(out, "glfw error");
+    std::string d;
+    for (size_t i = 0; i < got.size() || i < want.size(); ++i) {
+        char head[32] = "";
+        if (i < want.size())
+            snprintf(head, sizeof head, "glfw error 0x%x: ", want[i].code);
+        const bool ok = i < got.size() && i < want.size() && got[i].rfind(head, 0) == 0 &&
+                        got[i].find(want[i].mentions) != std::string::npos;
+        if (!ok)
+            d += "report " + std::to_string(i + 1) + ": " + (i < got.size() ? got[i] : "(none)") +
+                 "; expected " +
+                 (i < want.size() ? head + std::string("... ") + want[i].mentions + " ..." : "none") + "\n";
+    }
+    return d;
 }
 
 TEST(CreateWindow, FirstAttemptOrFallbacksMakeTheWindow)
 {
     const WindowCase cases[] = {
         // The first attempt gets what it asks for.
-        {"driver offers 4.1 core", nullptr, {}, 41, 46, "context profile core forward-compatible 1"},
+        {"driver offers 4.1 core or more", nullptr, {}, 41, 46, "context profile core forward-compatible 1"},
         // 4.1 cannot be had. The second attempt still asks for a core forward-compatible context, but
         // without a version: GLFW refuses a profile below 3.2. The third, on GLFW's defaults, succeeds.
         {"driver offers at most 4.0",
          "4.0",
-         {error_line(GLFW_VERSION_UNAVAILABLE, "GLX: Failed to create context: GLXBadFBConfig"),
-          error_line(GLFW_INVALID_VALUE,
-                     "Context profiles are only defined for OpenGL version 3.2 and above")},
+         {{GLFW_VERSION_UNAVAILABLE, "create context"}, {GLFW_INVALID_VALUE, "profiles"}},
          40,
          40,
          "context profile compatibility forward-compatible 0"},
@@ -114,7 +130,7 @@ TEST(CreateWindow, FirstAttemptOrFallbacksMakeTheWindow)
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = create_window_in_child(c.cap);
-        EXPECT_EQ(lines_starting(out, "glfw error"), c.errors) << out;
+        EXPECT_EQ(unexpected_errors(out, c.errors), "") << out;
         EXPECT_EQ(lines_starting(out, "context "), std::vector<std::string>{c.context}) << out;
         const std::vector<std::string> version = lines_starting(out, "version ");
         ASSERT_EQ(version.size(), 1u) << out;

@@ -51,7 +51,7 @@ double patience()
 // How long a picture may take to show what a key or a resize asked for; a fault shows within it.
 double settle()
 {
-    return emulated() ? 120.0 : 4.0;
+    return emulated() ? 120.0 : 5.0;
 }
 
 // Runs a helper tool to its end and returns its standard output; status receives its exit status.

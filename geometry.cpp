@@ -9,27 +9,27 @@
 
 void build_geometry()
 {
-    glGenVertexArrays(4, VAOs);
+    glGenVertexArrays(NUM_OBJECTS, VAOs);
 
     // The meshes, in object-index order, so the reader's messages come cube first.
-    load_model(cubeFile, 0);
-    load_model(cylinderFile, 1);
-    load_model(coneFile, 2);
-    load_model(torusFile, 3);
+    load_model(cubeFile, CUBE);
+    load_model(cylinderFile, CYLINDER);
+    load_model(coneFile, CONE);
+    load_model(torusFile, TORUS);
 
     // Each colour buffer holds one colour per vertex of the object it is drawn with.
-    glGenBuffers(11, ColorBuffers);
-    build_solid_color_buffer(numVertices[0], ties_color, 0);
-    build_solid_color_buffer(numVertices[0], rail_color, 1);
-    build_solid_color_buffer(numVertices[0], body_color, 2);
-    build_solid_color_buffer(numVertices[0], eng_color, 3);
-    build_solid_color_buffer(numVertices[1], stack_color, 4);
-    build_solid_color_buffer(numVertices[2], stack_color, 5);
-    build_solid_color_buffer(numVertices[3], wheel_color, 6);
-    build_solid_color_buffer(numVertices[0], wheel_color, 7);
-    build_solid_color_buffer(numVertices[0], bottom_color, 8);
-    build_solid_color_buffer(numVertices[0], middle_color, 9);
-    build_solid_color_buffer(numVertices[0], top_color, 10);
+    glGenBuffers(NUM_COLOR_BUFFERS, ColorBuffers);
+    build_solid_color_buffer(numVertices[CUBE], ties_color, TIES);
+    build_solid_color_buffer(numVertices[CUBE], rail_color, RAILS);
+    build_solid_color_buffer(numVertices[CUBE], body_color, BODY);
+    build_solid_color_buffer(numVertices[CUBE], eng_color, CAB);
+    build_solid_color_buffer(numVertices[CYLINDER], stack_color, STACK);
+    build_solid_color_buffer(numVertices[CONE], stack_color, FUNNEL);
+    build_solid_color_buffer(numVertices[TORUS], wheel_color, RIMS);
+    build_solid_color_buffer(numVertices[CUBE], wheel_color, SPOKES);
+    build_solid_color_buffer(numVertices[CUBE], bottom_color, BOTTOM_BLOCK);
+    build_solid_color_buffer(numVertices[CUBE], middle_color, MIDDLE_BLOCK);
+    build_solid_color_buffer(numVertices[CUBE], top_color, TOP_BLOCK);
 }
 
 // Bytes of count vertices of the given number of floats each, in the width of a memory size.

@@ -43,29 +43,29 @@ void draw_tracks()
     for (float z = -10.0f; z <= 10.0f; z += 1.0f) {
         trans_matrix = translate(0.0f, -0.25f, z);
         model_matrix = trans_matrix * scale_matrix;
-        draw_color_obj(0, 0);
+        draw_color_obj(CUBE, TIES);
     }
 
     // Two rails, the same bar either side of the centre line.
     trans_matrix = translate(-0.625f, -0.125f, 0.0f);
     scale_matrix = scale(0.25f, 0.25f, 22.0f);
     model_matrix = trans_matrix * scale_matrix;
-    draw_color_obj(0, 1);
+    draw_color_obj(CUBE, RAILS);
 
     trans_matrix = translate(0.625f, -0.125f, 0.0f);
     model_matrix = trans_matrix * scale_matrix;
-    draw_color_obj(0, 1);
+    draw_color_obj(CUBE, RAILS);
 }
 
 void draw_blocks()
 {
     // Three cubes beyond the -z end of the track, each half the one below and resting on it.
     model_matrix = translate(0.0f, 1.625f, -12.5f) * scale(3.0f, 3.0f, 3.0f);
-    draw_color_obj(0, 8);
+    draw_color_obj(CUBE, BOTTOM_BLOCK);
     model_matrix = translate(0.0f, 3.875f, -12.5f) * scale(1.5f, 1.5f, 1.5f);
-    draw_color_obj(0, 9);
+    draw_color_obj(CUBE, MIDDLE_BLOCK);
     model_matrix = translate(0.0f, 5.0f, -12.5f) * scale(0.75f, 0.75f, 0.75f);
-    draw_color_obj(0, 10);
+    draw_color_obj(CUBE, TOP_BLOCK);
 }
 
 void draw_train()
@@ -74,14 +74,14 @@ void draw_train()
 
     // Body, cab at the +z end, smokestack in the -z half, and the funnel upside down on it.
     model_matrix = at_train * translate(0.0f, 1.225f, 0.0f) * scale(1.0f, 1.5f, 4.0f);
-    draw_color_obj(0, 2);
+    draw_color_obj(CUBE, BODY);
     model_matrix = at_train * translate(0.0f, 2.475f, 1.25f) * scale(1.0f, 1.0f, 1.5f);
-    draw_color_obj(0, 3);
+    draw_color_obj(CUBE, CAB);
     model_matrix = at_train * translate(0.0f, 2.225f, -0.75f) * scale(0.25f, 0.5f, 0.25f);
-    draw_color_obj(1, 4);
+    draw_color_obj(CYLINDER, STACK);
     model_matrix = at_train * translate(0.0f, 2.475f, -0.75f) * rotate(180.0f, glm::vec3(1.0f, 0.0f, 0.0f)) *
                    scale(0.5f, 0.5f, 0.5f);
-    draw_color_obj(2, 5);
+    draw_color_obj(CONE, FUNNEL);
 }
 
 void draw_wheels()
@@ -101,12 +101,12 @@ void draw_wheel(glm::mat4 placement)
 
     // The rim: the torus stood upright with its axis along x.
     model_matrix = placement * turn * rotate(90.0f, glm::vec3(0.0f, 0.0f, 1.0f)) * scale(0.45f, 0.3f, 0.45f);
-    draw_color_obj(3, 6);
+    draw_color_obj(TORUS, RIMS);
 
     // Three bars through the hub, 120 degrees apart, make six half-spokes.
     for (int i = 0; i < 3; ++i) {
         model_matrix = placement * turn * rotate(static_cast<float>(i) * 120.0f, x_axis) *
                        scale(0.060000002f, 0.9f, 0.060000002f);
-        draw_color_obj(0, 7);
+        draw_color_obj(CUBE, SPOKES);
     }
 }

@@ -3,8 +3,8 @@
 
 #include <glm/glm.hpp>
 
-// Draws object obj (0 cube, 1 cylinder, 2 cone, 3 torus) with colour buffer color and the
-// current model_matrix, camera_matrix and proj_matrix.
+// Draws object obj (CUBE, CYLINDER, CONE or TORUS) with colour buffer color (TIES ... TOP_BLOCK) and
+// the current model_matrix, camera_matrix and proj_matrix.
 void draw_color_obj(unsigned int obj, unsigned int color);
 
 // The whole scene in its drawing order: track bed, train, wheels, blocks.

@@ -84,7 +84,8 @@ void animate_train(double now)
     float z = static_cast<float>(static_cast<double>(train_dir) * (now - elTime) * speed +
                                  static_cast<double>(train_pos.z));
 
-    // The wheels turn with the distance from the origin: radius 0.5, degrees per radian.
+    // The wheels turn with the distance from the origin: radius 0.5, and 57.295826 is 180 / 3.14159
+    // in single precision (pi cut to six figures), a little above 180 / pi = 57.29578.
     wheel_ang = z / 0.5f * 57.295826f;
 
     // Past an end of the run the train is placed just inside, stops and turns round.

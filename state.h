@@ -4,51 +4,70 @@
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
+// Object indices: the mesh a draw uses, a slot of VAOs, ObjBuffers and numVertices.
+enum { CUBE, CYLINDER, CONE, TORUS, NUM_OBJECTS };
+
+// Colour-buffer indices, named by the pieces drawn with them; each buffer is sized for one object.
+enum {
+    TIES,
+    RAILS,
+    BODY,
+    CAB,
+    STACK,
+    FUNNEL,
+    RIMS,
+    SPOKES,
+    BOTTOM_BLOCK,
+    MIDDLE_BLOCK,
+    TOP_BLOCK,
+    NUM_COLOR_BUFFERS
+};
+
 // Floats per vertex in each kind of vertex buffer.
-extern int posCoords;
-extern int normCoords;
-extern int texCoords;
-extern int colCoords;
+extern const int posCoords;
+extern const int normCoords;
+extern const int texCoords;
+extern const int colCoords;
 
 // Run-time files, relative to the working directory.
-extern const char* cubeFile;
-extern const char* cylinderFile;
-extern const char* coneFile;
-extern const char* torusFile;
-extern const char* default_vertex_shader;
-extern const char* default_frag_shader;
+extern const char* const cubeFile;
+extern const char* const cylinderFile;
+extern const char* const coneFile;
+extern const char* const torusFile;
+extern const char* const default_vertex_shader;
+extern const char* const default_frag_shader;
 
 // Motion and camera parameters.
-extern double speed;
+extern const double speed;
 extern int train_dir;
-extern float daz;
+extern const float daz;
 extern float elevation;
-extern float del;
+extern const float del;
 extern float radius;
-extern float dr;
-extern float min_radius;
+extern const float dr;
+extern const float min_radius;
 
 // Colours, copied into the colour buffers at start-up.
-extern glm::vec4 body_color;
-extern glm::vec4 eng_color;
-extern glm::vec4 stack_color;
-extern glm::vec4 wheel_color;
-extern glm::vec4 rail_color;
-extern glm::vec4 ties_color;
-extern glm::vec4 bottom_color;
-extern glm::vec4 middle_color;
-extern glm::vec4 top_color;
+extern const glm::vec4 body_color;
+extern const glm::vec4 eng_color;
+extern const glm::vec4 stack_color;
+extern const glm::vec4 wheel_color;
+extern const glm::vec4 rail_color;
+extern const glm::vec4 ties_color;
+extern const glm::vec4 bottom_color;
+extern const glm::vec4 middle_color;
+extern const glm::vec4 top_color;
 
-// GL objects, by object index (0 cube, 1 cylinder, 2 cone, 3 torus) or colour-buffer index.
-extern GLuint VAOs[4];
-extern GLuint ObjBuffers[4][3];
-extern GLuint ColorBuffers[11];
-extern int numVertices[4];
+// GL objects, by object index or colour-buffer index.
+extern GLuint VAOs[NUM_OBJECTS];
+extern GLuint ObjBuffers[NUM_OBJECTS][3];
+extern GLuint ColorBuffers[NUM_COLOR_BUFFERS];
+extern int numVertices[NUM_OBJECTS];
 
 // Orbit camera.
 extern glm::vec3 eye;
-extern glm::vec3 center;
-extern glm::vec3 up;
+extern const glm::vec3 center;
+extern const glm::vec3 up;
 
 // Shader program and its locations.
 extern GLuint default_program;

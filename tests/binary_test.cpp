@@ -25,7 +25,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-extern char** environ;
+#include "tests/support/process.h"
+#include "tests/support/text.h"
 
 namespace glm {
 void PrintTo(const ivec2& v, std::ostream* os)
@@ -47,129 +48,18 @@ double patience()
 {
     return emulated() ? 600.0 : 60.0;
 }
-
-std::vector<std::string> split_words(const std::string& s)
+// How long a picture may take to show what a key or a resize asked for; a fault shows within it.
+double settle()
 {
-    std::istringstream in(s);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// --- processes ---
-
-using EnvChanges = std::vector<std::pair<std::string, const char*>>;
-
-// This process's environment with some variables replaced (value) or removed (nullptr).
-std::vector<std::string> environment(const EnvChanges& changes)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        bool changed = false;
-        for (const auto& c : changes)
-            changed |= entry.compare(0, c.first.size() + 1, c.first + "=") == 0;
-        if (!changed)
-            env.push_back(entry);
-    }
-    for (const auto& c : changes)
-        if (c.second)
-            env.push_back(c.first + "=" + c.second);
-    return env;
-}
-
-std::vector<char*> c_strings(std::vector<std::string>& v)
-{
-    std::vector<char*> p;
-    for (std::string& s : v)
-        p.push_back(&s[0]);
-    p.push_back(nullptr);
-    return p;
-}
-
-// Starts argv[0] (searched in PATH) with the given environment, working folder and output files.
-// keep_fd stays open in the child; every other descriptor above 2 that the test opened is close-on-exec.
-pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, const std::string& cwd,
-            const std::string& out_path, const std::string& err_path, int keep_fd = -1)
-{
-    std::vector<char*> av = c_strings(argv);
-    std::vector<char*> ev = c_strings(env);
-    pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    // Child: only plain system calls from here on.
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-        _exit(126);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0)
-        _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (int fd : {in, out, err})
-        if (fd > 2)
-            close(fd);
-    if (keep_fd >= 0)
-        fcntl(keep_fd, F_SETFD, 0);
-    execvpe(av[0], av.data(), ev.data());
-    _exit(127);
-}
-
-// Waits for a child's exit: its exit status, 128 + signal when killed by one, -1 after the timeout.
-int wait_exit(pid_t pid, double timeout_s)
-{
-    const auto deadline = Clock::now() + std::chrono::duration<double>(timeout_s);
-    for (;;) {
-        int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (r < 0)
-            return -2;
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return emulated() ? 120.0 : 5.0;
 }
 
 // Runs a helper tool to its end and returns its standard output; status receives its exit status.
 std::string run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& env, int* status)
 {
-    char path[] = "/tmp/yl_tool_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) {
-        *status = -3;
-        return "";
-    }
-    close(fd);
-    pid_t pid = spawn(argv, env, "", path, "/dev/null");
-    *status = wait_exit(pid, patience());
-    std::string out = read_file(path);
-    unlink(path);
-    return out;
+    Captured c = run_captured(argv, env, patience());
+    *status = c.status;
+    return c.out;
 }
 
 // A private X server, so that focus, keys and screenshots belong to this test alone.
@@ -243,7 +133,7 @@ public:
     {
         out_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".out";
         err_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".err";
-        std::vector<std::string> argv = split_words(YARDLOOP_EMULATOR);
+        std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
         argv.push_back(std::string(YARDLOOP_BINARY_DIR) + "/yardloop");
         // The GL driver is unloaded at glfwTerminate and leaves allocations LeakSanitizer reports
         // without a stack; the exit status stays the program's, and stderr is checked for leaks of ours.
@@ -339,7 +229,7 @@ void expect_startup_output(const std::string& out)
         int faces = 0;
         for (const std::string& line :
              lines_of(read_file(std::string(YARDLOOP_ROOT) + "/models/" + models[m]))) {
-            std::vector<std::string> words = split_words(line);
+            std::vector<std::string> words = words_of(line);
             faces += !words.empty() && words[0] == "f";
         }
         ASSERT_GT(faces, 0) << models[m];
@@ -389,24 +279,28 @@ bool close_to(glm::ivec3 a, glm::ivec3 b)
     return std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol && std::abs(a.z - b.z) <= tol;
 }
 
-// A camera of the program for a 640x480 window: a world point to its pixel, rows from the top.
+// A camera of the program for a window of width x height: a world point to its pixel, rows from the top.
 struct View {
     glm::mat4 proj, camera;
+    int width = 640, height = 480;
     glm::ivec2 pixel(glm::vec3 p) const
     {
         glm::vec4 c = proj * camera * glm::vec4(p, 1.0f);
         glm::vec3 ndc = glm::vec3(c) / c.w;
-        return glm::ivec2(static_cast<int>(std::floor((ndc.x + 1.0f) * 320.0f)),
-                          static_cast<int>(std::floor((1.0f - ndc.y) * 240.0f)));
+        return glm::ivec2(static_cast<int>(std::floor((ndc.x + 1.0f) * 0.5f * static_cast<float>(width))),
+                          static_cast<int>(std::floor((1.0f - ndc.y) * 0.5f * static_cast<float>(height))));
     }
 };
 
-View orbit_view(double azimuth, double elevation)
+// The orbit view: the shorter side of the window spans 30 units, the longer one is widened to match.
+View orbit_view(double azimuth, double elevation, int width = 640, int height = 480)
 {
     const double k = 3.14159265358979323846 / 180.0, a = azimuth * k, e = elevation * k, r = 6.0;
     glm::vec3 eye(r * std::sin(a) * std::sin(e), r * std::cos(e), r * std::cos(a) * std::sin(e));
-    return {glm::ortho(-20.0f, 20.0f, -15.0f, 15.0f, -20.0f, 20.0f),
-            glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f))};
+    const float sx = width > height ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    const float sy = width > height ? 1.0f : static_cast<float>(height) / static_cast<float>(width);
+    return {glm::ortho(-15.0f * sx, 15.0f * sx, -15.0f * sy, 15.0f * sy, -20.0f, 20.0f),
+            glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f)), width, height};
 }
 
 View riding_view(float train_z)
@@ -448,7 +342,7 @@ public:
         const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
         while (Clock::now() < deadline && program.running()) {
             std::vector<std::string> ids =
-                split_words(tool({"xdotool", "search", "--onlyvisible", "--name", "^Yardloop 2022$"}));
+                words_of(tool({"xdotool", "search", "--onlyvisible", "--name", "^Yardloop 2022$"}));
             if (!ids.empty())
                 return ids[0];
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -463,17 +357,23 @@ public:
         return status == 0 && parse_ppm(data, img);
     }
 
-    // Screenshots until every probe holds or the wait runs out; the last picture is kept as name.ppm.
+    // Screenshots until every probe holds or settle() runs out; the last picture is kept as name.ppm,
+    // and what it showed at each failed probe is returned.
     std::vector<std::string> wait_for(const std::string& window, const std::vector<Probe>& probes,
-                                      const std::string& name)
+                                      const std::string& name, glm::ivec2 size = glm::ivec2(640, 480))
     {
         std::vector<std::string> failed;
-        const auto deadline = Clock::now() + std::chrono::duration<double>(patience() / 2);
+        const auto deadline = Clock::now() + std::chrono::duration<double>(settle());
         do {
             Image img;
             failed.clear();
             if (!grab(window, img)) {
                 failed.push_back("no screenshot of window " + window);
+            } else if (img.width != size.x || img.height != size.y) {
+                failed.push_back("screenshot is " + std::to_string(img.width) + "x" +
+                                 std::to_string(img.height) + ", expected " + std::to_string(size.x) + "x" +
+                                 std::to_string(size.y));
+                save(img, name);
             } else {
                 for (const Probe& p : probes) {
                     if (p.pixel.x < 0 || p.pixel.y < 0 || p.pixel.x >= img.width || p.pixel.y >= img.height) {
@@ -491,6 +391,9 @@ public:
                 save(img, name);
             }
         } while (!failed.empty() && Clock::now() < deadline);
+        if (!failed.empty())
+            failed.push_back("the last screenshot is " + std::string(YARDLOOP_BINARY_DIR) + "/" + name +
+                             ".ppm");
         return failed;
     }
 
@@ -653,6 +556,35 @@ TEST_F(OnPrivateX, EndToEndKeysAndPixels)
     EXPECT_EQ(program->wait(patience()), 0);
     EXPECT_EQ(without_driver_leaks(program->err()), "");
     expect_startup_output(program->out());
+}
+
+TEST_F(OnPrivateX, ResizedWindowIsFilledAndUndistorted)
+{
+    // Stood upright, the window's 480 columns span 30 units and its 640 rows 40: the picture fills it,
+    // centred, at 16 pixels per unit both ways; world (x, y) lands on pixel (240 + 16x, 320 - 16y).
+    int status = 0;
+    screen->tool({"xdotool", "windowsize", "--sync", window, "480", "640"}, &status);
+    ASSERT_EQ(status, 0) << "xdotool windowsize failed";
+    const View tall = orbit_view(0.0, 90.0, 480, 640);
+    ASSERT_EQ(tall.pixel({1.0f, 1.0f, 0.0f}), glm::ivec2(256, 304));
+    const std::vector<Probe> probes = {
+        at(tall, "body", {0.0f, 1.225f, 2.0f}, red),
+        at(tall, "cab", {0.0f, 2.475f, 2.0f}, green),
+        at(tall, "top block", {0.0f, 5.0f, -12.125f}, light_blue),
+        at(tall, "bottom block", {1.0f, 1.0f, -11.0f}, magenta),
+        at(tall, "tie at z = 10", {1.2f, -0.25f, 10.0f}, tie_red),
+        // The bottom block is as wide as it is high: 3 units, 48 pixels either way.
+        at(tall, "bottom block's left edge", {-1.4f, 2.0f, -11.0f}, magenta),
+        at(tall, "beside the bottom block", {-1.7f, 2.0f, -11.0f}, white),
+        at(tall, "bottom block's top", {1.2f, 3.0f, -11.0f}, magenta),
+        at(tall, "above the bottom block", {1.2f, 3.3f, -11.0f}, white),
+    };
+    std::vector<std::string> failed = screen->wait_for(window, probes, "e2e_6_resized", glm::ivec2(480, 640));
+    EXPECT_TRUE(failed.empty()) << "after resizing to 480x640:" << joined(failed);
+
+    screen->keys(window, {"Escape"});
+    EXPECT_EQ(program->wait(patience()), 0);
+    EXPECT_EQ(without_driver_leaks(program->err()), "");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // One hidden 640x480 window with a current OpenGL 4.1 core context per test binary, and frame reading.
+// The scene is started on it with the program's own start_scene (app.h).
 #pragma once
 
 #include <GL/glew.h>
@@ -7,11 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <vector>
-
-#include "common/utils.h"
-#include "render.h"
-#include "shell.h"
-#include "state.h"
 
 // Opens the window on first use and keeps it for the life of the process; null when it cannot.
 inline GLFWwindow* gl_window()
@@ -41,18 +37,6 @@ inline GLFWwindow* gl_window()
         return w;
     }();
     return window;
-}
-
-// The program's start-up after its geometry: the shader program and its five locations, depth test,
-// white clear colour, the framebuffer size and the orbit eye. Returns the program (0 on failure).
-inline GLuint start_up_renderer(GLFWwindow* window)
-{
-    build_program();
-    glEnable(GL_DEPTH_TEST);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glfwGetFramebufferSize(window, &ww, &hh);
-    update_eye();
-    return default_program;
 }
 
 // An RGBA rectangle read back from the bound read framebuffer, bottom row first; at() takes

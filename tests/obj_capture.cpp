@@ -1,40 +1,12 @@
-// Test helpers for the model reader: temporary files, captured standard output, bit-exact lists.
+// Test helpers for the model reader: one call's result and output, and the first difference of two.
 #include "tests/obj_capture.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "yardloop-obj.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed for " + pattern);
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempDir::write(const std::string& name, const std::string& bytes) const
-{
-    std::string file = path_ + "/" + name;
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + file);
-    return file;
-}
 
 void run_reader(ObjReader reader, const std::string& path, ObjResult& into)
 {
@@ -60,33 +32,6 @@ void run_reader(ObjReader reader, const std::string& path, ObjResult& into)
     while ((n = fread(chunk, 1, sizeof chunk, capture)) > 0)
         text.append(chunk, n);
     into.out += text;
-}
-
-bool same_bits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
-}
-
-template <class V> static std::vector<float> flatten(const std::vector<V>& v)
-{
-    std::vector<float> f;
-    for (const V& x : v)
-        for (int i = 0; i < V::length(); ++i)
-            f.push_back(x[i]);
-    return f;
-}
-std::vector<float> floats(const std::vector<glm::vec4>& v)
-{
-    return flatten(v);
-}
-std::vector<float> floats(const std::vector<glm::vec2>& v)
-{
-    return flatten(v);
-}
-std::vector<float> floats(const std::vector<glm::vec3>& v)
-{
-    return flatten(v);
 }
 
 // Position and bit patterns of the first float where two lists differ.

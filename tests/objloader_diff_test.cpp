@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "common/obj_scan.h"
 #include "common/objloader.h"
 #include "tests/obj_capture.h"
 #include "tests/obj_reference.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -188,14 +187,6 @@ void expect_same(const TempDir& dir, const std::string& text, const std::string&
         std::string d = difference(run(reader, path), want);
         EXPECT_EQ(d, "") << name << " on " << label << ":\n" << text.substr(0, 400);
     }
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Each number spelling as every component of every vertex record, then followed by each other

@@ -7,13 +7,18 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/objloader.h"
 #include "geometry.h"
 #include "render.h"
 #include "state.h"
+#include "app.h"
 #include "tests/gl_context.h"
+#include "tests/support/floats.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -44,27 +49,22 @@ std::vector<float> buffer_floats(GLuint buffer)
     return f;
 }
 
-template <typename V> std::vector<float> flat(const std::vector<V>& v)
-{
-    std::vector<float> f;
-    for (const V& x : v)
-        for (int i = 0; i < V::length(); ++i)
-            f.push_back(x[i]);
-    return f;
-}
+const char* const kModelFiles[NUM_OBJECTS] = {"../models/unitcube.obj", "../models/cylinder.obj",
+                                              "../models/cone.obj", "../models/torus.obj"};
 
-const char* const kModelFiles[4] = {"../models/unitcube.obj", "../models/cylinder.obj", "../models/cone.obj",
-                                    "../models/torus.obj"};
-
-// Which object each colour buffer is counted from, and the colour it holds.
+// Each colour buffer by name: the object it is drawn with (which sizes it) and the colour it holds.
 struct ColourRow {
+    const char* piece;
     int object;
     glm::vec4 colour;
 };
-const ColourRow kColours[11] = {
-    {0, {0.8f, 0.3f, 0.3f, 1}}, {0, {0.5f, 0.5f, 0.5f, 1}}, {0, {1, 0, 0, 1}},       {0, {0, 1, 0, 1}},
-    {1, {1, 1, 0, 1}},          {2, {1, 1, 0, 1}},          {3, {0, 0, 0, 1}},       {0, {0, 0, 0, 1}},
-    {0, {1, 0, 1, 1}},          {0, {0, 1, 0, 1}},          {0, {0.5f, 0.5f, 1, 1}},
+const ColourRow kColours[NUM_COLOR_BUFFERS] = {
+    {"ties", CUBE, ties_color},           {"rails", CUBE, rail_color},
+    {"body", CUBE, body_color},           {"cab", CUBE, eng_color},
+    {"stack", CYLINDER, stack_color},     {"funnel", CONE, stack_color},
+    {"rims", TORUS, wheel_color},         {"spokes", CUBE, wheel_color},
+    {"bottom block", CUBE, bottom_color}, {"middle block", CUBE, middle_color},
+    {"top block", CUBE, top_color},
 };
 
 class BuffersTest : public testing::Test {
@@ -94,7 +94,7 @@ TEST_F(BuffersTest, MeshBuffersHoldTheModelsInTheirSlots)
     EXPECT_EQ(static_cast<GLuint>(array_buffer), ColorBuffers[10]);
 
     EXPECT_EQ(numVertices[0], 36);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < NUM_OBJECTS; ++i) {
         SCOPED_TRACE(kModelFiles[i]);
         EXPECT_TRUE(glIsVertexArray(VAOs[i]));
         const int n = numVertices[i];
@@ -111,9 +111,9 @@ TEST_F(BuffersTest, MeshBuffersHoldTheModelsInTheirSlots)
         testing::internal::CaptureStdout();
         ASSERT_TRUE(loadOBJ(kModelFiles[i], positions, uvs, normals));
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(buffer_floats(ObjBuffers[i][0]), flat(positions));
-        EXPECT_EQ(buffer_floats(ObjBuffers[i][1]), flat(normals));
-        EXPECT_EQ(buffer_floats(ObjBuffers[i][2]), flat(uvs));
+        EXPECT_EQ(buffer_floats(ObjBuffers[i][0]), floats(positions));
+        EXPECT_EQ(buffer_floats(ObjBuffers[i][1]), floats(normals));
+        EXPECT_EQ(buffer_floats(ObjBuffers[i][2]), floats(uvs));
     }
     // The cube's buffers, by the byte.
     EXPECT_EQ(buffer_size(ObjBuffers[0][0]), 576);
@@ -132,8 +132,8 @@ TEST_F(BuffersTest, ColourBuffersHoldOneColourPerVertexOfTheirObject)
     ASSERT_NE(numVertices[1], numVertices[2]);
     ASSERT_NE(numVertices[2], numVertices[3]);
     ASSERT_NE(numVertices[1], numVertices[3]);
-    for (int c = 0; c < 11; ++c) {
-        SCOPED_TRACE("colour buffer " + std::to_string(c));
+    for (int c = 0; c < NUM_COLOR_BUFFERS; ++c) {
+        SCOPED_TRACE(std::string("colour buffer of the ") + kColours[c].piece);
         const int n = numVertices[kColours[c].object];
         EXPECT_EQ(buffer_size(ColorBuffers[c]), 16 * n);
         std::vector<float> want;
@@ -142,34 +142,33 @@ TEST_F(BuffersTest, ColourBuffersHoldOneColourPerVertexOfTheirObject)
                 want.push_back(kColours[c].colour[k]);
         EXPECT_EQ(buffer_floats(ColorBuffers[c]), want);
     }
-    for (int c : {0, 1, 2, 3, 7, 8, 9, 10})
-        EXPECT_EQ(buffer_size(ColorBuffers[c]), 576) << "colour buffer " << c;
+    for (int c : {TIES, RAILS, BODY, CAB, SPOKES, BOTTOM_BLOCK, MIDDLE_BLOCK, TOP_BLOCK})
+        EXPECT_EQ(buffer_size(ColorBuffers[c]), 576) << "colour buffer of the " << kColours[c].piece;
 }
 
 TEST_F(BuffersTest, WithEveryModelMissingStartUpCompletesAndTheFrameIsBlank)
 {
-    // The reader waits for one character per missing file: give it four and see them all taken.
-    char input[] = "/tmp/yl_stdin_XXXXXX";
-    int fd = mkstemp(input);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "xxxx", 4), 4);
-    close(fd);
-    ASSERT_NE(freopen(input, "r", stdin), nullptr);
+    // A run folder whose parent holds the shaders but no models folder.
+    TempDir root("yardloop-nomodels");
+    root.write("default.vert", read_file("../default.vert"));
+    root.write("default.frag", read_file("../default.frag"));
+    const std::string run = root.path() + "/run";
+    ASSERT_EQ(mkdir(run.c_str(), 0755), 0) << run;
 
-    const char* saved[4] = {cubeFile, cylinderFile, coneFile, torusFile};
-    cubeFile = "../models/missing-cube.obj";
-    cylinderFile = "../models/missing-cylinder.obj";
-    coneFile = "../models/missing-cone.obj";
-    torusFile = "../models/missing-torus.obj";
+    // The reader waits for one character per missing file: give it four and see them all taken.
+    const std::string input = root.write("stdin", "xxxx");
+    ASSERT_NE(freopen(input.c_str(), "r", stdin), nullptr);
+
+    // The program's whole start-up, run from there.
+    char* here = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(run.c_str()), 0) << run;
     testing::internal::CaptureStdout();
-    build_geometry();
+    start_scene(gl_window());
     std::string out = testing::internal::GetCapturedStdout();
-    cubeFile = saved[0];
-    cylinderFile = saved[1];
-    coneFile = saved[2];
-    torusFile = saved[3];
+    ASSERT_EQ(chdir(here), 0) << here;
+    free(here);
     EXPECT_EQ(getchar(), EOF);
-    std::remove(input);
+    ASSERT_NE(freopen("/dev/null", "r", stdin), nullptr);
 
     size_t fails = 0;
     for (size_t at = out.find("Impossible to open the file"); at != std::string::npos;
@@ -177,16 +176,16 @@ TEST_F(BuffersTest, WithEveryModelMissingStartUpCompletesAndTheFrameIsBlank)
         ++fails;
     EXPECT_EQ(fails, 4u) << out;
 
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < NUM_OBJECTS; ++i) {
         EXPECT_EQ(numVertices[i], 0);
         for (int s = 0; s < 3; ++s)
             EXPECT_EQ(buffer_size(ObjBuffers[i][s]), 0) << "object " << i << " slot " << s;
     }
-    for (int c = 0; c < 11; ++c)
-        EXPECT_EQ(buffer_size(ColorBuffers[c]), 0) << "colour buffer " << c;
+    for (int c = 0; c < NUM_COLOR_BUFFERS; ++c)
+        EXPECT_EQ(buffer_size(ColorBuffers[c]), 0) << "colour buffer of the " << kColours[c].piece;
 
-    // The rest of start-up, then one frame of each view: nothing but the white background.
-    ASSERT_NE(start_up_renderer(gl_window()), 0u);
+    // The shaders were found: each view's frame shows nothing but the white background.
+    ASSERT_NE(default_program, 0u);
     for (int view : {0, 1}) {
         SCOPED_TRACE("proj " + std::to_string(view));
         proj = view;

@@ -9,7 +9,7 @@
 
 #include <glm/glm.hpp>
 
-#include "geometry.h"
+#include "app.h"
 #include "render.h"
 #include "shell.h"
 #include "state.h"
@@ -79,9 +79,9 @@ protected:
         if (!w)
             return;
         testing::internal::CaptureStdout();
-        build_geometry();
+        start_scene(w);
         testing::internal::GetCapturedStdout();
-        program_ = start_up_renderer(w);
+        program_ = default_program;
     }
 
     // Each test starts from the state the program starts with.
@@ -302,25 +302,24 @@ TEST_F(PixelsTest, TallWindowStaysUndistorted)
     EXPECT_NEAR(wide_extent.x, 48, 2);
     EXPECT_NEAR(wide_extent.y, 48, 2);
 
-    // Turn the window upright and hand its new framebuffer size to the program's resize handler.
+    // Turn the window upright: the resize handler that start-up installed hears of it in the event poll.
     GLFWwindow* w = gl_window();
     auto resize = [w](int width, int height) {
         glfwSetWindowSize(w, width, height);
-        int fw = 0, fh = 0;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 200 && (ww != width || hh != height); ++i) {
             glfwPollEvents();
-            glfwGetFramebufferSize(w, &fw, &fh);
-            if (fw == width && fh == height)
-                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        framebuffer_size_callback(w, fw, fh);
         // As in the frame loop, a buffer swap lies between the resize and the next frame drawn.
         glfwSwapBuffers(w);
     };
     resize(480, 640);
-    ASSERT_EQ(ww, 480);
-    ASSERT_EQ(hh, 640);
+    ASSERT_EQ(ww, 480) << "the framebuffer-size callback did not report the new width";
+    ASSERT_EQ(hh, 640) << "the framebuffer-size callback did not report the new height";
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 480);
+    EXPECT_EQ(viewport[3], 640);
     Frame tall = frame();
     glm::ivec2 tall_extent = bottom_block_extent(tall);
 

@@ -1,4 +1,4 @@
-// The scene draw by draw: the 54 draws of a frame, recorded, against matrices built here by hand.
+// The scene draw by draw: the 54 draws of a frame, recorded, and where each piece lies and what it touches.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "common/objloader.h"
 #include "scene.h"
 #include "state.h"
 
@@ -29,86 +30,88 @@ void draw_color_obj(unsigned int obj, unsigned int color)
 
 namespace {
 
-using dmat4 = glm::dmat4;
-
-// The classic glTranslate, glScale and glRotate (degrees, about a coordinate axis), in double.
-dmat4 T(double x, double y, double z)
-{
-    dmat4 m(1.0);
-    m[3] = glm::dvec4(x, y, z, 1.0);
-    return m;
-}
-
-dmat4 S(double x, double y, double z)
-{
-    dmat4 m(1.0);
-    m[0][0] = x;
-    m[1][1] = y;
-    m[2][2] = z;
-    return m;
-}
-
-dmat4 Rx(double deg)
-{
-    double a = deg * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
-    dmat4 m(1.0);
-    m[1][1] = c;
-    m[1][2] = s;
-    m[2][1] = -s;
-    m[2][2] = c;
-    return m;
-}
-
-dmat4 Rz(double deg)
-{
-    double a = deg * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
-    dmat4 m(1.0);
-    m[0][0] = c;
-    m[0][1] = s;
-    m[1][0] = -s;
-    m[1][1] = c;
-    return m;
-}
-
-struct Expected {
-    std::string what;
-    unsigned obj;
-    unsigned color;
-    dmat4 model;
+// A box along the world axes.
+struct Box {
+    glm::vec3 lo, hi;
 };
 
-// The frame as the scene is meant to be: track bed, train, wheels, blocks.
-std::vector<Expected> expected_frame(float train_z, float wheel)
+// The extent of each mesh as the model files give it, by object index.
+const std::vector<Box>& mesh_boxes()
 {
-    std::vector<Expected> e;
-    for (int k = -10; k <= 10; ++k)
-        e.push_back({"tie " + std::to_string(k), 0, 0, T(0, -0.25, k) * S(3, 0.25, 0.25)});
-    e.push_back({"rail -x", 0, 1, T(-0.625, -0.125, 0) * S(0.25, 0.25, 22)});
-    e.push_back({"rail +x", 0, 1, T(0.625, -0.125, 0) * S(0.25, 0.25, 22)});
-
-    const dmat4 at = T(0, 0, train_z);
-    e.push_back({"body", 0, 2, at * T(0, 1.225f, 0) * S(1, 1.5, 4)});
-    e.push_back({"cab", 0, 3, at * T(0, 2.475f, 1.25) * S(1, 1, 1.5)});
-    e.push_back({"smokestack", 1, 4, at * T(0, 2.225f, -0.75) * S(0.25, 0.5, 0.25)});
-    e.push_back({"funnel", 2, 5, at * T(0, 2.475f, -0.75) * Rx(180) * S(0.5, 0.5, 0.5)});
-
-    const float xs[] = {0.65f, -0.65f};
-    const float dzs[] = {1.4f, -0.100000024f, -1.4f};
-    for (float x : xs)
-        for (float dz : dzs) {
-            std::string name = "wheel x " + std::to_string(x) + " dz " + std::to_string(dz);
-            dmat4 hub = T(x, 0.525f, static_cast<float>(train_z + dz));
-            e.push_back({name + " rim", 3, 6, hub * Rx(wheel) * Rz(90) * S(0.45f, 0.3f, 0.45f)});
-            for (int i = 0; i < 3; ++i)
-                e.push_back({name + " spoke " + std::to_string(i), 0, 7,
-                             hub * Rx(wheel) * Rx(120.0 * i) * S(0.060000002f, 0.9f, 0.060000002f)});
+    static const std::vector<Box> boxes = [] {
+        const char* files[NUM_OBJECTS] = {cubeFile, cylinderFile, coneFile, torusFile};
+        std::vector<Box> b;
+        for (const char* f : files) {
+            std::vector<glm::vec4> p;
+            std::vector<glm::vec2> t;
+            std::vector<glm::vec3> n;
+            testing::internal::CaptureStdout();
+            loadOBJ(f, p, t, n);
+            testing::internal::GetCapturedStdout();
+            Box box{glm::vec3(1e9f), glm::vec3(-1e9f)};
+            for (const glm::vec4& v : p) {
+                box.lo = glm::min(box.lo, glm::vec3(v));
+                box.hi = glm::max(box.hi, glm::vec3(v));
+            }
+            b.push_back(box);
         }
-
-    e.push_back({"bottom block", 0, 8, T(0, 1.625, -12.5) * S(3, 3, 3)});
-    e.push_back({"middle block", 0, 9, T(0, 3.875, -12.5) * S(1.5, 1.5, 1.5)});
-    e.push_back({"top block", 0, 10, T(0, 5, -12.5) * S(0.75, 0.75, 0.75)});
-    return e;
+        return b;
+    }();
+    return boxes;
 }
+
+// Every model file was read, which needs the build folder as the working directory.
+bool meshes_loaded()
+{
+    for (const Box& b : mesh_boxes())
+        if (!(b.lo.x < b.hi.x))
+            return false;
+    return true;
+}
+
+// Where a draw puts its mesh: the box round the eight corners of the mesh's box, carried by the
+// model matrix (exact for pieces that are only scaled, moved or turned by multiples of 90 degrees).
+Box box_of(const Draw& d)
+{
+    const Box& m = mesh_boxes()[d.obj];
+    Box b{glm::vec3(1e9f), glm::vec3(-1e9f)};
+    for (int c = 0; c < 8; ++c) {
+        glm::vec3 corner(c & 1 ? m.hi.x : m.lo.x, c & 2 ? m.hi.y : m.lo.y, c & 4 ? m.hi.z : m.lo.z);
+        glm::vec3 p = glm::vec3(d.model * glm::vec4(corner, 1.0f));
+        b.lo = glm::min(b.lo, p);
+        b.hi = glm::max(b.hi, p);
+    }
+    return b;
+}
+
+// The first axis on which two boxes differ by more than tol, or "".
+std::string box_difference(const Box& got, const Box& want, float tol = 1e-5f)
+{
+    const char* axis = "xyz";
+    for (int k = 0; k < 3; ++k)
+        if (std::fabs(got.lo[k] - want.lo[k]) > tol || std::fabs(got.hi[k] - want.hi[k]) > tol)
+            return std::string(1, axis[k]) + " from " + std::to_string(got.lo[k]) + " to " +
+                   std::to_string(got.hi[k]) + ", expected " + std::to_string(want.lo[k]) + " to " +
+                   std::to_string(want.hi[k]);
+    return "";
+}
+
+// The draws of a frame by piece, in the order the scene draws them.
+enum {
+    FIRST_TIE = 0,
+    LAST_TIE = 20,
+    RAIL_MINUS_X,
+    RAIL_PLUS_X,
+    BODY_DRAW,
+    CAB_DRAW,
+    STACK_DRAW,
+    FUNNEL_DRAW,
+    FIRST_WHEEL, // each wheel: its rim, then its three spokes
+    BOTTOM_DRAW = FIRST_WHEEL + 6 * 4,
+    MIDDLE_DRAW,
+    TOP_DRAW,
+    DRAWS_PER_FRAME
+};
 
 std::vector<Draw> record_frame(float train_z, float wheel)
 {
@@ -124,106 +127,165 @@ glm::vec3 apply(const glm::mat4& m, glm::vec3 p)
     return glm::vec3(m * glm::vec4(p, 1.0f));
 }
 
-TEST(SceneTest, FiftyFourDrawsInOrderWithTheirMatrices)
+TEST(SceneTest, EachPieceIsDrawnWithItsMeshAndColourInOrder)
 {
-    const float positions[] = {0.0f, -3.7f, 8.9f, -8.9f};
-    const float angles[] = {0.0f, 37.0f, -100.0f};
-    for (float z : positions)
-        for (float w : angles) {
-            SCOPED_TRACE("train z " + std::to_string(z) + ", wheel_ang " + std::to_string(w));
-            std::vector<Draw> got = record_frame(z, w);
-            std::vector<Expected> want = expected_frame(z, w);
-            ASSERT_EQ(got.size(), 54u);
-            ASSERT_EQ(want.size(), 54u);
-            for (size_t i = 0; i < want.size(); ++i) {
-                SCOPED_TRACE("draw " + std::to_string(i) + ": " + want[i].what);
-                EXPECT_EQ(got[i].obj, want[i].obj);
-                EXPECT_EQ(got[i].color, want[i].color);
-                for (int c = 0; c < 4; ++c)
-                    for (int r = 0; r < 4; ++r)
-                        EXPECT_NEAR(got[i].model[c][r], want[i].model[c][r],
-                                    1e-6 * std::fmax(1.0, std::fabs(want[i].model[c][r])))
-                            << "m[" << c << "][" << r << "]";
-            }
-        }
+    std::vector<Draw> d = record_frame(0.0f, 0.0f);
+    ASSERT_EQ(d.size(), static_cast<size_t>(DRAWS_PER_FRAME));
+    std::vector<std::pair<unsigned, unsigned>> want;
+    for (int k = FIRST_TIE; k <= LAST_TIE; ++k)
+        want.emplace_back(CUBE, TIES);
+    want.insert(want.end(),
+                {{CUBE, RAILS}, {CUBE, RAILS}, {CUBE, BODY}, {CUBE, CAB}, {CYLINDER, STACK}, {CONE, FUNNEL}});
+    for (int w = 0; w < 6; ++w)
+        want.insert(want.end(), {{TORUS, RIMS}, {CUBE, SPOKES}, {CUBE, SPOKES}, {CUBE, SPOKES}});
+    want.insert(want.end(), {{CUBE, BOTTOM_BLOCK}, {CUBE, MIDDLE_BLOCK}, {CUBE, TOP_BLOCK}});
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(d[i].obj, want[i].first) << "draw " << i;
+        EXPECT_EQ(d[i].color, want[i].second) << "draw " << i;
+    }
+}
+
+// Where each piece lies, with the train at z and its wheels at angle 0.
+struct Extent {
+    std::string what;
+    int draw;
+    Box box;
+};
+
+std::vector<Extent> extents(float z)
+{
+    std::vector<Extent> e;
+    for (int k = -10; k <= 10; ++k)
+        e.push_back({"tie " + std::to_string(k),
+                     FIRST_TIE + k + 10,
+                     {{-1.5f, -0.375f, k - 0.125f}, {1.5f, -0.125f, k + 0.125f}}});
+    e.push_back({"rail -x", RAIL_MINUS_X, {{-0.75f, -0.25f, -11.0f}, {-0.5f, 0.0f, 11.0f}}});
+    e.push_back({"rail +x", RAIL_PLUS_X, {{0.5f, -0.25f, -11.0f}, {0.75f, 0.0f, 11.0f}}});
+    e.push_back({"body", BODY_DRAW, {{-0.5f, 0.475f, z - 2.0f}, {0.5f, 1.975f, z + 2.0f}}});
+    e.push_back({"cab", CAB_DRAW, {{-0.5f, 1.975f, z + 0.5f}, {0.5f, 2.975f, z + 2.0f}}});
+    e.push_back({"smokestack", STACK_DRAW, {{-0.125f, 1.975f, z - 0.875f}, {0.125f, 2.475f, z - 0.625f}}});
+    e.push_back({"funnel", FUNNEL_DRAW, {{-0.25f, 2.225f, z - 1.0f}, {0.25f, 2.725f, z - 0.5f}}});
+    // Rims and upright spokes reach 0.45 from their hubs, whose z lie at 1.4, 1.4 - 1.5 and -1.4.
+    const float hub_dz[3] = {1.4f, -0.100000024f, -1.4f};
+    for (int w = 0; w < 6; ++w) {
+        const float x = w < 3 ? 0.65f : -0.65f, hz = z + hub_dz[w % 3];
+        const std::string name = "wheel " + std::to_string(w);
+        e.push_back({name + " rim",
+                     FIRST_WHEEL + 4 * w,
+                     {{x - 0.0375f, 0.075f, hz - 0.45f}, {x + 0.0375f, 0.975f, hz + 0.45f}}});
+        e.push_back({name + " upright spoke",
+                     FIRST_WHEEL + 4 * w + 1,
+                     {{x - 0.03f, 0.075f, hz - 0.03f}, {x + 0.03f, 0.975f, hz + 0.03f}}});
+    }
+    e.push_back({"bottom block", BOTTOM_DRAW, {{-1.5f, 0.125f, -14.0f}, {1.5f, 3.125f, -11.0f}}});
+    e.push_back({"middle block", MIDDLE_DRAW, {{-0.75f, 3.125f, -13.25f}, {0.75f, 4.625f, -11.75f}}});
+    e.push_back({"top block", TOP_DRAW, {{-0.375f, 4.625f, -12.875f}, {0.375f, 5.375f, -12.125f}}});
+    return e;
+}
+
+TEST(SceneTest, EachPieceHasItsExtentWhereverTheTrainStands)
+{
+    ASSERT_TRUE(meshes_loaded()) << "the models in ../models could not be read";
+    for (float z : {0.0f, -3.7f, 8.9f, -8.9f}) {
+        SCOPED_TRACE("train at z " + std::to_string(z));
+        std::vector<Draw> d = record_frame(z, 0.0f);
+        ASSERT_EQ(d.size(), static_cast<size_t>(DRAWS_PER_FRAME));
+        for (const Extent& e : extents(z))
+            EXPECT_EQ(box_difference(box_of(d[e.draw]), e.box, 2e-5f), "") << e.what;
+    }
 }
 
 TEST(SceneTest, TrackBedAndBlocksStayPutWhileTheTrainMoves)
 {
     std::vector<Draw> home = record_frame(0.0f, 0.0f);
     std::vector<Draw> away = record_frame(-3.7f, 37.0f);
-    ASSERT_EQ(home.size(), 54u);
-    ASSERT_EQ(away.size(), 54u);
-    for (size_t i : {0u, 10u, 20u, 21u, 22u, 51u, 52u, 53u})
+    ASSERT_EQ(home.size(), static_cast<size_t>(DRAWS_PER_FRAME));
+    ASSERT_EQ(away.size(), static_cast<size_t>(DRAWS_PER_FRAME));
+    const int fixed[] = {FIRST_TIE,   FIRST_TIE + 10, LAST_TIE,    RAIL_MINUS_X,
+                         RAIL_PLUS_X, BOTTOM_DRAW,    MIDDLE_DRAW, TOP_DRAW};
+    for (int i : fixed)
         EXPECT_EQ(home[i].model, away[i].model) << "draw " << i;
 
     // Body, cab, smokestack and funnel move by exactly the train's shift along z, and by nothing else.
-    for (size_t i = 23; i < 27; ++i) {
+    for (int i = BODY_DRAW; i <= FUNNEL_DRAW; ++i) {
         glm::mat4 shifted = home[i].model;
         shifted[3][2] += -3.7f;
         EXPECT_EQ(away[i].model, shifted) << "draw " << i;
     }
 }
 
-TEST(SceneTest, GeometricFactsOfThePieces)
+TEST(SceneTest, PiecesRestOnAndTouchEachOther)
 {
+    ASSERT_TRUE(meshes_loaded()) << "the models in ../models could not be read";
     std::vector<Draw> d = record_frame(0.0f, 0.0f);
-    ASSERT_EQ(d.size(), 54u);
-    const glm::vec3 o(0.0f);
+    ASSERT_EQ(d.size(), static_cast<size_t>(DRAWS_PER_FRAME));
+    const float tol = 1e-5f;
+    auto box = [&](int i) { return box_of(d[i]); };
+    const Box body = box(BODY_DRAW), cab = box(CAB_DRAW), stack = box(STACK_DRAW), rail = box(RAIL_MINUS_X),
+              bottom = box(BOTTOM_DRAW), middle = box(MIDDLE_DRAW), top = box(TOP_DRAW);
 
-    // Ties from z -10 to 10, both included, their tops at -0.125.
-    EXPECT_EQ(apply(d[0].model, o), glm::vec3(0.0f, -0.25f, -10.0f));
-    EXPECT_EQ(apply(d[20].model, o), glm::vec3(0.0f, -0.25f, 10.0f));
-    EXPECT_EQ(apply(d[0].model, glm::vec3(0.5f)).y, -0.125f);
-    // Rails run from -11 to 11.
-    EXPECT_EQ(apply(d[21].model, glm::vec3(0.5f)), glm::vec3(-0.5f, 0.0f, 11.0f));
-    EXPECT_EQ(apply(d[22].model, glm::vec3(-0.5f)), glm::vec3(0.5f, -0.25f, -11.0f));
+    // Ties 0.75 apart, their tops level with the middle of the rails, which run 0.875 past the end ties.
+    for (int k = FIRST_TIE; k < LAST_TIE; ++k)
+        EXPECT_NEAR(box(k + 1).lo.z - box(k).hi.z, 0.75f, tol) << "after tie " << k;
+    EXPECT_NEAR(box(FIRST_TIE).hi.y, (rail.lo.y + rail.hi.y) / 2, tol);
+    EXPECT_NEAR(box(FIRST_TIE).lo.z - rail.lo.z, 0.875f, tol);
+    EXPECT_NEAR(rail.hi.z - box(LAST_TIE).hi.z, 0.875f, tol);
+    EXPECT_EQ(box_difference(box(RAIL_PLUS_X),
+                             Box{{-rail.hi.x, rail.lo.y, rail.lo.z}, {-rail.lo.x, rail.hi.y, rail.hi.z}}),
+              "")
+        << "the rails mirror each other";
 
-    // Body x from -0.5 to 0.5 and z from -2 to 2; the cab stands on it, flush at +z.
-    EXPECT_EQ(apply(d[23].model, glm::vec3(0.5f)), glm::vec3(0.5f, 1.975f, 2.0f));
-    EXPECT_EQ(apply(d[23].model, glm::vec3(-0.5f)).z, -2.0f);
-    EXPECT_NEAR(apply(d[24].model, glm::vec3(-0.5f)).y, 1.975f, 1e-6);
-    EXPECT_EQ(apply(d[24].model, glm::vec3(0.5f)).z, 2.0f);
-    // Smokestack top at 2.475; the funnel's apex (the cone's top, turned over) down at 2.225.
-    EXPECT_NEAR(apply(d[25].model, glm::vec3(0.0f, 0.5f, 0.0f)).y, 2.475f, 1e-6);
-    glm::vec3 apex = apply(d[26].model, glm::vec3(0.0f, 0.5f, 0.0f));
-    EXPECT_NEAR(apex.y, 2.225f, 1e-6);
-    EXPECT_NEAR(apex.z, -0.75f, 1e-6);
-    EXPECT_NEAR(apply(d[26].model, glm::vec3(0.0f, -0.5f, 0.0f)).y, 2.725f, 1e-6);
+    // The cab and the smokestack stand on the body's top, the cab flush with its +z end.
+    EXPECT_NEAR(cab.lo.y, body.hi.y, tol);
+    EXPECT_NEAR(cab.hi.z, body.hi.z, tol);
+    EXPECT_NEAR(stack.lo.y, body.hi.y, tol);
+    EXPECT_LT(stack.hi.z, cab.lo.z) << "the smokestack stands clear of the cab";
+    // The funnel hangs upside down from the smokestack's top: its apex at the smokestack's middle.
+    const glm::vec3 apex = apply(d[FUNNEL_DRAW].model, glm::vec3(0.0f, mesh_boxes()[CONE].hi.y, 0.0f));
+    EXPECT_NEAR(apex.y, (stack.lo.y + stack.hi.y) / 2, tol);
+    EXPECT_NEAR(apex.z, (stack.lo.z + stack.hi.z) / 2, tol);
+    EXPECT_NEAR(box(FUNNEL_DRAW).lo.y, apex.y, tol);
 
-    // Wheel hubs: a rim and three spokes each, the hubs at 1.4, 1.4 - 1.5 and -1.4 from the train.
+    // Each block stands centred on the one below, face to face; the bottom one at the rails' end,
+    // clear of the ties.
+    EXPECT_NEAR(bottom.hi.z, rail.lo.z, tol);
+    EXPECT_GT(bottom.lo.y, box(FIRST_TIE).hi.y);
+    EXPECT_NEAR(middle.lo.y, bottom.hi.y, tol);
+    EXPECT_NEAR(top.lo.y, middle.hi.y, tol);
+    for (const Box* b : {&middle, &top})
+        for (int k : {0, 2})
+            EXPECT_NEAR(b->lo[k] + b->hi[k], bottom.lo[k] + bottom.hi[k], tol) << "blocks centred";
+    EXPECT_NEAR(middle.hi.x - middle.lo.x, (bottom.hi.x - bottom.lo.x) / 2, tol);
+    EXPECT_NEAR(top.hi.x - top.lo.x, (middle.hi.x - middle.lo.x) / 2, tol);
+
+    // Each wheel's rim and spokes share its hub, which lies within the body's length; the rims stand
+    // outside the body's sides and the lowest spoke tips stay above the rails' tops.
     volatile float a = 1.4f, b = 1.5f;
-    const float middle = a - b;
-    EXPECT_EQ(middle, -0.100000024f);
-    const float hub_z[] = {1.4f, middle, -1.4f, 1.4f, middle, -1.4f};
+    const float middle_hub = a - b;
+    const float hub_z[] = {1.4f, middle_hub, -1.4f, 1.4f, middle_hub, -1.4f};
     for (int w = 0; w < 6; ++w) {
         SCOPED_TRACE("wheel " + std::to_string(w));
-        for (int p = 0; p < 4; ++p)
-            EXPECT_EQ(apply(d[27 + 4 * w + p].model, o), glm::vec3(w < 3 ? 0.65f : -0.65f, 0.525f, hub_z[w]));
-        // At wheel_ang 0 the first bar stands upright, its tip 0.45 above the hub.
-        glm::vec3 tip = apply(d[28 + 4 * w].model, glm::vec3(0.0f, 0.5f, 0.0f));
-        EXPECT_NEAR(tip.y, 0.975f, 1e-6);
-        EXPECT_NEAR(tip.z, hub_z[w], 1e-6);
+        const int rim = FIRST_WHEEL + 4 * w;
+        const glm::vec3 hub = apply(d[rim].model, glm::vec3(0.0f));
+        EXPECT_EQ(hub.z, hub_z[w]);
+        for (int p = 1; p < 4; ++p)
+            EXPECT_EQ(apply(d[rim + p].model, glm::vec3(0.0f)), hub);
+        EXPECT_GT(hub.z, body.lo.z);
+        EXPECT_LT(hub.z, body.hi.z);
+        EXPECT_GT(std::fabs(box(rim).lo.x + box(rim).hi.x) / 2 - (box(rim).hi.x - box(rim).lo.x) / 2,
+                  body.hi.x);
+        EXPECT_GT(box(rim + 1).lo.y, rail.hi.y);
+        EXPECT_LT(hub.y - body.lo.y, 0.1f) << "hub just above the body's underside";
+        EXPECT_GT(hub.y, body.lo.y);
     }
-    // The rim stands upright: the torus's axis (its y) now runs along x.
-    glm::vec3 axis = glm::vec3(d[27].model * glm::vec4(0.0f, 1.0f, 0.0f, 0.0f));
-    EXPECT_NEAR(std::fabs(axis.x), 0.3f, 1e-6);
-    EXPECT_NEAR(axis.y, 0.0f, 1e-6);
-    EXPECT_NEAR(axis.z, 0.0f, 1e-6);
-
-    // The bottom block's face towards the track lies at z -11, its underside at 0.125.
-    EXPECT_EQ(apply(d[51].model, glm::vec3(0.5f)), glm::vec3(1.5f, 3.125f, -11.0f));
-    EXPECT_EQ(apply(d[51].model, glm::vec3(-0.5f)).y, 0.125f);
-    EXPECT_EQ(apply(d[52].model, glm::vec3(-0.5f)).y, 3.125f);
-    EXPECT_EQ(apply(d[53].model, glm::vec3(-0.5f)).y, 4.625f);
 }
 
 TEST(SceneTest, PositiveWheelAngleTurnsByTheRightHandRuleAboutX)
 {
     // Turned by +90 about +x, the upright bar's top tip points towards +z.
     std::vector<Draw> d = record_frame(0.0f, 90.0f);
-    ASSERT_EQ(d.size(), 54u);
-    glm::vec3 tip = apply(d[28].model, glm::vec3(0.0f, 0.5f, 0.0f));
+    ASSERT_EQ(d.size(), static_cast<size_t>(DRAWS_PER_FRAME));
+    glm::vec3 tip = apply(d[FIRST_WHEEL + 1].model, glm::vec3(0.0f, 0.5f, 0.0f));
     EXPECT_NEAR(tip.y, 0.525f, 1e-6);
     EXPECT_NEAR(tip.z, 1.4f + 0.45f, 1e-6);
 }

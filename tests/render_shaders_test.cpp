@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -12,33 +9,9 @@
 
 #include "common/utils.h"
 #include "tests/gl_context.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
-
-// A private folder of shader files, removed with them at the end of the test.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yl_shaders_XXXXXX").string();
-        path_ = mkdtemp(&pattern[0]) ? pattern : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string write(const std::string& name, const std::string& bytes) const
-    {
-        std::string p = path_ + "/" + name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 const char* const kVert = "#version 410 core\nin vec4 vPosition;\nvoid main() { gl_Position = vPosition; }\n";
 const char* const kFrag = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
@@ -134,7 +107,7 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
 
-    TempDir dir_;
+    TempDir dir_{"yardloop-shaders"};
     std::string vert_, frag_;
 };
 

@@ -1,0 +1,34 @@
+// Child processes: an environment to hand them, starting one, waiting for it, running one to its end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Variables to replace (with a value) or remove (with nullptr).
+using EnvChanges = std::vector<std::pair<std::string, const char*>>;
+
+// This process's environment with the changes made.
+std::vector<std::string> environment(const EnvChanges& changes = {});
+
+// Starts argv[0] (searched in PATH) with env, in cwd (unless empty), standard input from /dev/null and
+// standard output and error into the two files. keep_fd stays open in the child.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
+            const std::string& out_path, const std::string& err_path, int keep_fd = -1);
+
+// Waits for a child's exit: its exit status, 128 + signal when a signal ended it, -1 when it was
+// still running at the timeout (it is then killed), -2 when it cannot be waited for.
+int wait_exit(pid_t pid, double timeout_s);
+
+// What a program run to its end left: its status (as wait_exit) and its two output streams.
+struct Captured {
+    int status = -3;
+    std::string out;
+    std::string err;
+};
+
+// Runs argv to its end, or until the timeout, with its standard output and error captured.
+Captured run_captured(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      double timeout_s, const std::string& cwd = "");

@@ -1,0 +1,14 @@
+// Whole files as text, and text cut into lines or words.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The bytes of a file, or "" when it cannot be read.
+std::string read_file(const std::string& path);
+
+// Lines without their '\n'; a last line without one counts too.
+std::vector<std::string> lines_of(const std::string& text);
+
+// Words separated by white space.
+std::vector<std::string> words_of(const std::string& text);

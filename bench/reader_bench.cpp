@@ -9,21 +9,9 @@
 #include "bench/reader_mesh.h"
 #include "bench/readers.h"
 #include "bench/relative_report.h"
+#include "tests/support/floats.h"
 
 namespace {
-
-// Values of one list that differ from the other's bit for bit; every value when the lengths differ.
-template <typename T> size_t values_differing(const std::vector<T>& a, const std::vector<T>& b)
-{
-    const size_t width = sizeof(T) / sizeof(float);
-    if (a.size() != b.size())
-        return width * std::max(a.size(), b.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (size_t k = 0; k < width; ++k)
-            differing += std::memcmp(&a[i][int(k)], &b[i][int(k)], sizeof(float)) != 0;
-    return differing;
-}
 
 // loadOBJ and tinyobjloader with its expansion on the same file, compared bit for bit, and the
 // room that loadOBJ left in the lists it filled.
@@ -34,9 +22,9 @@ bool check_same_corners(const std::string& path)
         fprintf(stderr, "reader_bench: loadOBJ or tinyobjloader failed on %s\n", path.c_str());
         return false;
     }
-    size_t differing = values_differing(ours.positions, theirs.positions) +
-                       values_differing(ours.uvs, theirs.uvs) +
-                       values_differing(ours.normals, theirs.normals);
+    size_t differing = floats_differing(floats(ours.positions), floats(theirs.positions)) +
+                       floats_differing(floats(ours.uvs), floats(theirs.uvs)) +
+                       floats_differing(floats(ours.normals), floats(theirs.normals));
     if (differing == 0)
         printf("loadOBJ and tinyobjloader with expansion: identical to the bit (%zu corners)\n",
                ours.positions.size());

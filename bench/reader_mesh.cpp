@@ -1,12 +1,10 @@
 // The reader benchmark's mesh: positions, texture coordinates and normals of a wavy sheet.
 #include "bench/reader_mesh.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 
 bool write_reader_mesh(const std::string& path)
 {
@@ -47,25 +45,21 @@ bool write_reader_mesh(const std::string& path)
 
 ScratchMesh::ScratchMesh()
 {
-    char folder[] = "/tmp/yardloop-reader-bench.XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
-        perror("reader bench: mkdtemp /tmp/yardloop-reader-bench.XXXXXX");
+    // The folder, said on standard error when it cannot be made.
+    try {
+        folder_.emplace("yardloop-reader-bench");
+    } catch (const std::exception& e) {
+        fprintf(stderr, "reader bench: %s\n", e.what());
         return;
     }
-    folder_ = folder;
-    path_ = folder_ + "/mesh.obj";
-    struct stat info;
-    if (!write_reader_mesh(path_) || stat(path_.c_str(), &info) != 0) {
+
+    // The mesh and its size, which the benchmark counts per load.
+    path_ = folder_->path() + "/mesh.obj";
+    std::error_code ec;
+    const auto size = write_reader_mesh(path_) ? std::filesystem::file_size(path_, ec) : 0;
+    if (ec || size == 0) {
         fprintf(stderr, "reader bench: cannot write %s\n", path_.c_str());
         return;
     }
-    bytes_ = size_t(info.st_size);
-}
-
-ScratchMesh::~ScratchMesh()
-{
-    if (folder_.empty())
-        return;
-    unlink(path_.c_str());
-    rmdir(folder_.c_str());
+    bytes_ = size_t(size);
 }

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 // Vertices per side of the sheet: 2 * 708 * 708 = 1,002,528 triangles.
 constexpr int kReaderMeshGrid = 709;
@@ -13,19 +16,18 @@ constexpr size_t kReaderMeshCorners = size_t(3) * 2 * (kReaderMeshGrid - 1) * (k
 // Writes the mesh to path; false when it cannot be written.
 bool write_reader_mesh(const std::string& path);
 
-// The mesh written into a folder of its own under /tmp, removed with it at the end.
+// The mesh written into a folder of its own in the system's temporary folder, removed with it at
+// the end; not ok() (and said on standard error) when either cannot be made.
 class ScratchMesh {
 public:
     ScratchMesh();
-    ~ScratchMesh();
-    ScratchMesh(const ScratchMesh&) = delete;
-    ScratchMesh& operator=(const ScratchMesh&) = delete;
 
     bool ok() const { return bytes_ > 0; }
     const std::string& path() const { return path_; }
     size_t bytes() const { return bytes_; }
 
 private:
-    std::string folder_, path_;
+    std::optional<TempDir> folder_;
+    std::string path_;
     size_t bytes_ = 0;
 };

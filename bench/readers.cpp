@@ -1,49 +1,25 @@
 // loadOBJ, tinyobjloader with the expansion its user writes, and the floor under both.
 #include "bench/readers.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
 
 #include "common/objloader.h"
-
-namespace {
-
-// Standard output sent to /dev/null for the life of the object.
-class Silenced {
-public:
-    Silenced()
-    {
-        fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~Silenced()
-    {
-        fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-    Silenced(const Silenced&) = delete;
-    Silenced& operator=(const Silenced&) = delete;
-
-private:
-    int saved_;
-};
-
-} // namespace
+#include "tests/obj_capture.h"
 
 bool read_with_loadobj(const char* path, CornerLists& out)
 {
-    Silenced quiet;
-    return loadOBJ(path, out.positions, out.uvs, out.normals);
+    // The progress lines go into the capture; the lists are handed over as loadOBJ left them.
+    ObjResult result;
+    run_reader(loadOBJ, path, result);
+    out.positions = std::move(result.positions);
+    out.uvs = std::move(result.uvs);
+    out.normals = std::move(result.normals);
+    return result.ok;
 }
 
 bool read_with_tinyobjloader(const char* path, CornerLists& out)

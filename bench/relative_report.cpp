@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "tests/support/process.h"
+
 namespace {
 
 class RelativeReporter : public benchmark::ConsoleReporter {
@@ -94,14 +96,11 @@ int run_relative_to(const std::string& reference, const std::vector<std::string>
                     char** argv)
 {
     // The defaults go between the program's name and its own arguments.
-    std::vector<std::string> words(defaults);
-    std::vector<char*> args{argv[0]};
-    for (std::string& w : words)
-        args.push_back(w.data());
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
-    int count = int(args.size());
-    args.push_back(nullptr);
+    std::vector<std::string> words{argv[0]};
+    words.insert(words.end(), defaults.begin(), defaults.end());
+    words.insert(words.end(), argv + 1, argv + argc);
+    std::vector<char*> args = c_strings(words);
+    int count = int(words.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;

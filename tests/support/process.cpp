@@ -1,4 +1,4 @@
-// Child processes: an environment to hand them, starting one, waiting for it, running one to its end.
+// Child processes: argument lists and an environment to hand them, starting, waiting for and running one.
 #include "tests/support/process.h"
 
 #include <fcntl.h>
@@ -31,8 +31,7 @@ std::vector<std::string> environment(const EnvChanges& changes)
     return env;
 }
 
-// NUL-terminated pointers into the strings, as exec wants them.
-static std::vector<char*> c_strings(std::vector<std::string>& v)
+std::vector<char*> c_strings(std::vector<std::string>& v)
 {
     std::vector<char*> p;
     for (std::string& s : v)

@@ -1,4 +1,4 @@
-// Child processes: an environment to hand them, starting one, waiting for it, running one to its end.
+// Child processes: argument lists and an environment to hand them, starting, waiting for and running one.
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +12,10 @@ using EnvChanges = std::vector<std::pair<std::string, const char*>>;
 
 // This process's environment with the changes made.
 std::vector<std::string> environment(const EnvChanges& changes = {});
+
+// Pointers to the strings' characters followed by nullptr, as exec and main take them; valid while
+// the strings are neither changed in length nor destroyed.
+std::vector<char*> c_strings(std::vector<std::string>& v);
 
 // Starts argv[0] (searched in PATH) with env, in cwd (unless empty), standard input from /dev/null and
 // standard output and error into the two files. keep_fd stays open in the child.

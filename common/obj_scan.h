@@ -101,7 +101,6 @@ struct Input {
     char* end = nullptr;
     size_t cap = 0;
     bool eof = false;
-    size_t taken = 0;  // bytes read from the file so far
     std::string token; // characters of a number taken the slow way
 
     Input(FILE* f, size_t size)
@@ -120,7 +119,6 @@ struct Input {
         while (!eof && end < buf + cap) {
             size_t n = fread(end, 1, size_t(buf + cap - end), file);
             end += n;
-            taken += n;
             if (n == 0)
                 eof = true;
         }
@@ -144,7 +142,6 @@ struct Input {
         return (unsigned char)*p++;
     }
     void unget() { --p; } // only right after a get() that returned a character
-    size_t offset() const { return taken - size_t(end - p); } // bytes of the file consumed
 };
 
 // Whitespace as a conversion or a blank in a format skips it: any run, line ends included.
@@ -190,14 +187,22 @@ inline size_t read_word(Input& in, char word[128])
 {
     skip_space(in);
     size_t n = 0;
-    int c;
-    while ((c = in.get()) != EOF && !is_space(c)) {
+    for (;;) {
+        // The word's bytes in the buffer, up to whitespace or the buffer's end.
+        const char* q = in.p;
+        while (q < in.end && !space_at(q))
+            ++q;
+        size_t run = size_t(q - in.p);
         if (n < 127)
-            word[n] = char(c);
-        ++n;
+            std::memcpy(word + n, in.p, std::min(run, 127 - n));
+        n += run;
+        in.p = const_cast<char*>(q);
+        if (q < in.end || in.eof)
+            break;
+        in.refill();
+        if (in.p == in.end)
+            break;
     }
-    if (c != EOF)
-        in.unget();
     word[n < 127 ? n : 127] = '\0';
     return n;
 }

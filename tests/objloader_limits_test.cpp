@@ -126,15 +126,40 @@ Outcome run(const TempDir& dir, const std::vector<std::string>& args, uint64_t l
     return r;
 }
 
-// The bytes that load_model has mapped before it loads anything, the base for limits that must
-// leave it a given room.
+// The bytes that load_model has mapped before it loads anything, when it starts under the limit,
+// or 0.
+uint64_t mapped_at_start(const TempDir& dir, uint64_t limit)
+{
+    Outcome r = run(dir, {"--baseline"}, limit);
+    unsigned long long bytes = 0;
+    if (r.ending != "exit 0" || std::sscanf(r.report.c_str(), "address space %llu", &bytes) != 1)
+        return 0;
+    return bytes;
+}
+
+// The smallest limit under which load_model starts, the base for limits that must leave it a given
+// room. Natively that is what it has mapped, as setrlimit counts exactly that. Under qemu the
+// reserved space must also hold the gaps that qemu leaves around the program's image and stack,
+// so the smallest reservation that works is found by bisection, to the MiB.
 uint64_t baseline(const TempDir& dir)
 {
-    Outcome r = run(dir, {"--baseline"});
-    unsigned long long bytes = 0;
-    if (std::sscanf(r.report.c_str(), "address space %llu", &bytes) != 1)
-        ADD_FAILURE() << "load_model --baseline: " << r.ending << ", " << r.report;
-    return bytes;
+    uint64_t bytes = mapped_at_start(dir, 0);
+    if (bytes == 0) {
+        ADD_FAILURE() << "load_model --baseline did not report its address space";
+        return 0;
+    }
+    if (kEmulator.empty())
+        return bytes;
+    uint64_t works = (bytes / kMiB + 256) * kMiB, fails = bytes / kMiB * kMiB;
+    if (mapped_at_start(dir, works) == 0) {
+        ADD_FAILURE() << "load_model does not start under qemu with " << works / kMiB << " MiB";
+        return works;
+    }
+    while (works - fails > kMiB) {
+        uint64_t middle = (fails + works) / 2 / kMiB * kMiB;
+        (mapped_at_start(dir, middle) != 0 ? works : fails) = middle;
+    }
+    return works;
 }
 
 std::string loaded(const std::string& path, size_t total)
@@ -250,6 +275,14 @@ TEST(ReaderLimits, OutOfMemoryIsAFailedLoad)
             EXPECT_EQ(r.untouched, 1) << r.report;
         }
     }
+    std::string rooms = "rooms in MiB that ran out:";
+    for (uint64_t room : failed)
+        rooms += " " + std::to_string(room);
+    rooms += "; that loaded:";
+    for (uint64_t room : loaded_with)
+        rooms += " " + std::to_string(room);
+    std::printf("%s\n", rooms.c_str());
+
     // The limits must reach from failure to success for the sweep to show anything.
     ASSERT_FALSE(failed.empty());
     ASSERT_FALSE(loaded_with.empty());

@@ -96,8 +96,10 @@ template <typename T> struct Table {
 
     void push_back(const T& value)
     {
-        if ((count & (kBlock - 1)) == 0)
-            blocks.emplace_back(new T[kBlock]);
+        if ((count & (kBlock - 1)) == 0) {
+            std::unique_ptr<T[]> block(new T[kBlock]); // owned before the list of blocks may grow
+            blocks.push_back(std::move(block));
+        }
         blocks.back()[count & (kBlock - 1)] = value;
         ++count;
     }

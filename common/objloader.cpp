@@ -2,6 +2,7 @@
 #include "common/objloader.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -187,6 +188,22 @@ template <typename T> struct Room {
     }
 };
 
+// The pages for the next `more` entries of a list that has the room for them, made present in one
+// call rather than one fault at a time as the entries are written, where the system offers that.
+template <typename T> void prefault(std::vector<T>& list, size_t more)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t from = (uintptr_t(list.data() + list.size()) + page - 1) & ~(page - 1);
+    uintptr_t to = uintptr_t(list.data() + std::min(list.capacity(), list.size() + more)) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); // only a hint
+#else
+    (void)list;
+    (void)more;
+#endif
+}
+
 // Reads the records of an open file and, once every index is known to be in range, appends the
 // corners to the caller's lists. Throws std::bad_alloc before it touches them, or not at all.
 bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
@@ -243,7 +260,8 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     }
 
     // Expansion: one entry per corner, in file order, into lists that have exactly the room for
-    // them; each block of indices is let go as soon as it has been expanded.
+    // them, made present a block of faces at a time; each block of indices is let go as soon as
+    // it has been expanded.
     size_t count = 3 * corners.faces;
     Room<glm::vec4> vertex_room(out_vertices, count);
     Room<glm::vec2> uv_room(out_uvs, count);
@@ -252,6 +270,9 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     std::vector<glm::vec2>& uv_list = uv_room.take();
     std::vector<glm::vec3>& normal_list = normal_room.take();
     for (Corners::Block& b : corners.blocks) {
+        prefault(vertices, 3 * b.faces);
+        prefault(uv_list, 3 * b.faces);
+        prefault(normal_list, 3 * b.faces);
         for (const uint32_t* c = b.data; c != b.data + 9 * b.faces; c += 3) {
             vertices.push_back(glm::vec4(positions[c[0] - 1], 1.0f));
             uv_list.push_back(uvs[c[1] - 1]);

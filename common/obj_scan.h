@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <fast_float/fast_float.h>
 #include <glm/glm.hpp>
 
 namespace objscan {
@@ -101,7 +102,6 @@ struct Input {
     char* end = nullptr;
     size_t cap = 0;
     bool eof = false;
-    size_t taken = 0;  // bytes read from the file so far
     std::string token; // characters of a number taken the slow way
 
     Input(FILE* f, size_t size)
@@ -120,7 +120,6 @@ struct Input {
         while (!eof && end < buf + cap) {
             size_t n = fread(end, 1, size_t(buf + cap - end), file);
             end += n;
-            taken += n;
             if (n == 0)
                 eof = true;
         }
@@ -144,7 +143,6 @@ struct Input {
         return (unsigned char)*p++;
     }
     void unget() { --p; } // only right after a get() that returned a character
-    size_t offset() const { return taken - size_t(end - p); } // bytes of the file consumed
 };
 
 // Whitespace as a conversion or a blank in a format skips it: any run, line ends included.
@@ -190,14 +188,22 @@ inline size_t read_word(Input& in, char word[128])
 {
     skip_space(in);
     size_t n = 0;
-    int c;
-    while ((c = in.get()) != EOF && !is_space(c)) {
+    for (;;) {
+        // The word's bytes in the buffer, up to whitespace or the buffer's end.
+        const char* q = in.p;
+        while (q < in.end && !space_at(q))
+            ++q;
+        size_t run = size_t(q - in.p);
         if (n < 127)
-            word[n] = char(c);
-        ++n;
+            std::memcpy(word + n, in.p, std::min(run, 127 - n));
+        n += run;
+        in.p = const_cast<char*>(q);
+        if (q < in.end || in.eof)
+            break;
+        in.refill();
+        if (in.p == in.end)
+            break;
     }
-    if (c != EOF)
-        in.unget();
     word[n < 127 ? n : 127] = '\0';
     return n;
 }
@@ -218,7 +224,7 @@ inline int64_t from_midpoint(double d)
     return int64_t(bits & ((uint64_t(1) << 29) - 1)) - (int64_t(1) << 28);
 }
 
-// The float nearest to mantissa * 10^exponent, when that can be had without strtof. The mantissa
+// The float nearest to mantissa * 10^exponent, when two doubles can settle it. The mantissa
 // and 10^exponent (exponent >= 0) are exact doubles, so their product is correctly rounded, and
 // rounding it on to float is too unless it landed exactly on a midpoint between two floats. For
 // exponent < 0 the product with the double nearest to 10^exponent is within two units of the last
@@ -248,11 +254,45 @@ inline bool exact_float(uint64_t mantissa, int exponent, bool negative, float& o
     return true;
 }
 
-// %f on the common shape at q: [+-]digits[.digits][(e|E)[+-]digits] followed by whitespace, up
-// to 7 digits before the point and 7 after it, taken eight bytes at a time. Returns the end of the
-// number, or nullptr for anything else (read_float_slow then decides).
+// %f on the shape [+-]digits[.digits][(e|E)[+-]digits] followed by whitespace, all inside the
+// buffer, with any number of digits: the characters taken are converted by fast_float. Returns the
+// end of the number, or nullptr for anything else.
+[[gnu::noinline]] inline const char* decimal_at(const char* q, float& out)
+{
+    bool negative = *q == '-';
+    if (*q == '-' || *q == '+')
+        ++q;
+    const char* number = q;
+    size_t digits = 0;
+    for (; digit_at(q); ++q)
+        ++digits;
+    if (*q == '.')
+        for (++q; digit_at(q); ++q)
+            ++digits;
+    if (digits == 0)
+        return nullptr;
+    // An exponent without digits ("1e", "1e+") is taken into the number but adds nothing.
+    if (*q == 'e' || *q == 'E') {
+        ++q;
+        if (*q == '-' || *q == '+')
+            ++q;
+        while (digit_at(q))
+            ++q;
+    }
+    float f;
+    if (!space_at(q) || fast_float::from_chars(number, q, f).ec != std::errc())
+        return nullptr;
+    out = negative ? -f : f;
+    return q;
+}
+
+// %f on the common shape at q: [+-]digits[.digits][(e|E)[+-]digits] followed by whitespace. Up
+// to 7 digits before the point and 7 after it are taken eight bytes at a time and converted by
+// exact_float; longer numbers, and values that it cannot settle, go to decimal_at. Returns the end
+// of the number, or nullptr for anything else (read_float_slow then decides).
 inline const char* float_at(const char* q, float& out)
 {
+    const char* start = q;
     bool negative = *q == '-';
     if (*q == '-' || *q == '+')
         ++q;
@@ -264,7 +304,7 @@ inline const char* float_at(const char* q, float& out)
     } else {
         whole = digit_run(load8(q));
         if (whole == 8)
-            return nullptr;
+            return decimal_at(start, out);
         m = whole ? digits_value(load8(q), whole) : 0;
     }
     q += whole;
@@ -274,7 +314,7 @@ inline const char* float_at(const char* q, float& out)
         uint64_t x = load8(q);
         fraction = digit_run(x);
         if (fraction == 8)
-            return nullptr;
+            return decimal_at(start, out);
         if (fraction)
             m = m * kPow10Int[fraction] + digits_value(x, fraction);
         q += fraction;
@@ -294,8 +334,10 @@ inline const char* float_at(const char* q, float& out)
                 e = e * 10 + (*q - '0');
         exponent += down ? -e : e;
     }
-    if (!space_at(q) || !exact_float(m, exponent, negative, out))
+    if (!space_at(q))
         return nullptr;
+    if (!exact_float(m, exponent, negative, out))
+        return decimal_at(start, out);
     return q;
 }
 

@@ -2,7 +2,7 @@
 #include "common/objloader.h"
 
 #include <sys/mman.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -97,8 +97,10 @@ template <typename T> struct Table {
 
     void push_back(const T& value)
     {
-        if ((count & (kBlock - 1)) == 0)
-            blocks.emplace_back(new T[kBlock]);
+        if ((count & (kBlock - 1)) == 0) {
+            std::unique_ptr<T[]> block(new T[kBlock]); // owned before the list of blocks may grow
+            blocks.push_back(std::move(block));
+        }
         blocks.back()[count & (kBlock - 1)] = value;
         ++count;
     }
@@ -162,75 +164,56 @@ struct Corners {
     }
 };
 
-// The caller's lists from their length at the start of the call: faces whose corners all name
-// entries already read are expanded into them at once, and unless the call succeeds, whatever
-// was appended is taken off again (also when an allocation throws).
-struct Output {
-    std::vector<glm::vec4>& vertices;
-    std::vector<glm::vec2>& uvs;
-    std::vector<glm::vec3>& normals;
-    size_t starts[3];
-    bool done = false;
+// Room for `more` entries after those a caller's list holds, made without touching the list: when
+// it lacks the room, a fresh list of the new length takes a copy of it only once every allocation
+// has succeeded, and then changes place with it; the old storage is let go at once.
+template <typename T> struct Room {
+    std::vector<T>& list;
+    std::vector<T> fresh;
 
-    Output(std::vector<glm::vec4>& v, std::vector<glm::vec2>& t, std::vector<glm::vec3>& n)
-        : vertices(v), uvs(t), normals(n), starts{v.size(), t.size(), n.size()}
+    Room(std::vector<T>& l, size_t more) : list(l)
     {
+        if (l.capacity() - l.size() < more)
+            fresh.reserve(l.size() + more);
     }
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-    ~Output()
+    // Nothing of this allocates: the room is there.
+    std::vector<T>& take()
     {
-        if (done)
-            return;
-        vertices.resize(starts[0]);
-        uvs.resize(starts[1]);
-        normals.resize(starts[2]);
-    }
-    void reserve(size_t corners)
-    {
-        vertices.reserve(vertices.size() + corners);
-        uvs.reserve(uvs.size() + corners);
-        normals.reserve(normals.size() + corners);
+        if (fresh.capacity() > 0) {
+            fresh.assign(list.begin(), list.end());
+            list.swap(fresh);
+            fresh = std::vector<T>();
+        }
+        return list;
     }
 };
 
-// How many faces are expanded before the lists are reserved from what they took of the file.
-const size_t kSampleFaces = 4096;
-
-// Room for as many more faces as the rest of the file holds at the bytes per face of the sample,
-// and an eighth more; lists that still run past it grow the usual way.
-void reserve_for_rest(Output& out, size_t sample_bytes, size_t left)
+// The pages for the next `more` entries of a list that has the room for them, made present in one
+// call rather than one fault at a time as the entries are written, where the system offers that.
+template <typename T> void prefault(std::vector<T>& list, size_t more)
 {
-    size_t per_face = std::max<size_t>(1, sample_bytes / kSampleFaces);
-    size_t faces = left / per_face;
-    out.reserve(3 * (faces + faces / 8 + 1));
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t from = (uintptr_t(list.data() + list.size()) + page - 1) & ~(page - 1);
+    uintptr_t to = uintptr_t(list.data() + std::min(list.capacity(), list.size() + more)) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); // only a hint
+#else
+    (void)list;
+    (void)more;
+#endif
 }
 
-} // namespace
-
-bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
-                     std::vector<glm::vec2>& out_uvs, std::vector<glm::vec3>& out_normals)
+// Reads the records of an open file and, once every index is known to be in range, appends the
+// corners to the caller's lists. Throws std::bad_alloc before it touches them, or not at all.
+bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
+                std::vector<glm::vec2>& out_uvs, std::vector<glm::vec3>& out_normals)
 {
-    printf("Loading OBJ file %s...\n", path);
-
     Table<glm::vec3> positions;
     Table<glm::vec2> uvs;
     Table<glm::vec3> normals;
     Corners corners;
-
-    FILE* file = fopen(path, "r");
-    if (file == nullptr) {
-        printf("Impossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
-        getchar();
-        return false;
-    }
-    setvbuf(file, nullptr, _IONBF, 0); // the reader has its own buffer
     Input in(file, buffer_size < 2 ? 2 : buffer_size);
-    struct stat info;
-    size_t file_size = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) ? size_t(info.st_size) : 0;
-    Output out(out_vertices, out_uvs, out_normals);
-    bool expanding = true;                 // until a face names an entry not read yet
-    size_t expanded = 0, sample_start = 0; // faces expanded so far, file offset after the first
 
     // Records until the end of the file; components that do not convert stay 0.
     for (Record r; (r = next_record(in)) != Record::kEnd;) {
@@ -258,27 +241,9 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
             uint32_t c[9];
             if (!read_face(in, c)) {
                 printf("%s", kParserMessage);
-                fclose(file);
                 return false;
             }
-            if (expanding && c[0] >= 1 && c[3] >= 1 && c[6] >= 1 && c[1] >= 1 && c[4] >= 1 && c[7] >= 1 &&
-                c[2] >= 1 && c[5] >= 1 && c[8] >= 1 && std::max({c[0], c[3], c[6]}) <= positions.size() &&
-                std::max({c[1], c[4], c[7]}) <= uvs.size() &&
-                std::max({c[2], c[5], c[8]}) <= normals.size()) {
-                // Room once, after a sample of faces, for the faces the rest of the file may hold.
-                if (expanded == 0)
-                    sample_start = in.offset();
-                if (++expanded == kSampleFaces + 1 && file_size > in.offset())
-                    reserve_for_rest(out, in.offset() - sample_start, file_size - in.offset());
-                for (int k = 0; k < 9; k += 3) {
-                    out_vertices.push_back(glm::vec4(positions[c[k] - 1], 1.0f));
-                    out_uvs.push_back(uvs[c[k + 1] - 1]);
-                    out_normals.push_back(normals[c[k + 2] - 1]);
-                }
-            } else {
-                expanding = false; // this face and all after it wait for the end of the file
-                corners.add(c);
-            }
+            corners.add(c);
             break;
         }
         default:
@@ -291,26 +256,60 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
     if (!corners.in_range(0, positions.size()) || !corners.in_range(1, uvs.size()) ||
         !corners.in_range(2, normals.size())) {
         printf("%s", kParserMessage);
-        fclose(file);
         return false;
     }
 
-    // Expansion of the faces that waited: one entry per corner, in file order, into lists grown
-    // once to their new length; each block of indices is let go as soon as it has been expanded.
-    out.reserve(3 * corners.faces);
+    // Expansion: one entry per corner, in file order, into lists that have exactly the room for
+    // them, made present a block of faces at a time; each block of indices is let go as soon as
+    // it has been expanded.
+    size_t count = 3 * corners.faces;
+    Room<glm::vec4> vertex_room(out_vertices, count);
+    Room<glm::vec2> uv_room(out_uvs, count);
+    Room<glm::vec3> normal_room(out_normals, count);
+    std::vector<glm::vec4>& vertices = vertex_room.take();
+    std::vector<glm::vec2>& uv_list = uv_room.take();
+    std::vector<glm::vec3>& normal_list = normal_room.take();
     for (Corners::Block& b : corners.blocks) {
+        prefault(vertices, 3 * b.faces);
+        prefault(uv_list, 3 * b.faces);
+        prefault(normal_list, 3 * b.faces);
         for (const uint32_t* c = b.data; c != b.data + 9 * b.faces; c += 3) {
-            out_vertices.push_back(glm::vec4(positions[c[0] - 1], 1.0f));
-            out_uvs.push_back(uvs[c[1] - 1]);
-            out_normals.push_back(normals[c[2] - 1]);
+            vertices.push_back(glm::vec4(positions[c[0] - 1], 1.0f));
+            uv_list.push_back(uvs[c[1] - 1]);
+            normal_list.push_back(normals[c[2] - 1]);
         }
         Corners::release(b);
     }
-    out.done = true;
     printf("Model loaded\n");
-    printf("Vertices read: %d\n", int(out_vertices.size()));
-    fclose(file);
+    printf("Vertices read: %d\n", int(vertices.size()));
     return true;
+}
+
+} // namespace
+
+bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
+                     std::vector<glm::vec2>& out_uvs, std::vector<glm::vec3>& out_normals)
+{
+    printf("Loading OBJ file %s...\n", path);
+
+    FILE* file = fopen(path, "r");
+    if (file == nullptr) {
+        printf("Impossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
+        fflush(stdout); // seen before the wait, also when standard output is a pipe or a file
+        getchar();
+        return false;
+    }
+    setvbuf(file, nullptr, _IONBF, 0); // the reader has its own buffer
+
+    // Running out of memory is one more reason to reject the file; the lists stay as they were.
+    bool ok = false;
+    try {
+        ok = read_model(file, buffer_size, out_vertices, out_uvs, out_normals);
+    } catch (const std::bad_alloc&) {
+        printf("Not enough memory to read the file\n");
+    }
+    fclose(file);
+    return ok;
 }
 
 bool loadOBJ(const char* path, std::vector<glm::vec4>& out_vertices, std::vector<glm::vec2>& out_uvs,

@@ -324,4 +324,23 @@ TEST(ReaderDiff, CorpusAndModels)
         expect_same(dir, read_file(f), f);
 }
 
+// Decimals of up to 7 + 7 digits whose product of mantissa and power of ten, rounded to a double,
+// lands exactly on the midpoint between two floats while the number itself lies to one side of it:
+// rounding that double on to float picks the wrong neighbour for all of them.
+TEST(ReaderDiff, DecimalsWhoseDoubleIsAFloatMidpoint)
+{
+    const char* const kMidpoints[] = {
+        "5765151.4376926e11", "9045258.4193278e26",  "8980116.8583818e16",  "7733681.3181050e24",
+        "5132977.9567705e15", "6296724.9751091e-7",  "5660782.1079524e-12", "9493030.0116539e-7",
+        "2818922.4191010e-8", "-5765151.4376926e11", "-6296724.9751091e-7",
+    };
+    TempDir dir;
+    for (const char* x : kMidpoints) {
+        std::string t = x;
+        expect_same(
+            dir, "v " + t + " " + t + " " + t + "\nvt " + t + " 0\nvn 0 0 " + t + "\nf 1/1/1 1/1/1 1/1/1\n",
+            t);
+    }
+}
+
 } // namespace

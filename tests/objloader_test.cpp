@@ -233,4 +233,28 @@ TEST(Reader, MissingFileWaitsForOneCharacter)
     EXPECT_EQ(getchar(), EOF);
 }
 
+// A keyword holding a NUL byte compares as the C string before the NUL, but its length counts every
+// byte: at 127 bytes "v\0..." starts a position, at 128 it is too long and is skipped with its line,
+// so the face then names a position that the file never gives.
+TEST(Reader, WordLimitCountsANulByte)
+{
+    TempDir dir;
+    const std::string rest = " 1 2 3\nvt 0 0\nvn 0 0 1\nf 1/1/1 1/1/1 1/1/1\n";
+    const std::string word127 = std::string("v\0", 2) + std::string(125, 'a');
+    const std::string word128 = std::string("v\0", 2) + std::string(126, 'a');
+
+    ObjResult fits;
+    std::string path = dir.write("word127.obj", word127 + rest);
+    run_reader(loadOBJ, path, fits);
+    EXPECT_TRUE(fits.ok) << fits.out;
+    EXPECT_EQ(fits.positions, std::vector<glm::vec4>(3, glm::vec4(1, 2, 3, 1)));
+
+    ObjResult over;
+    path = dir.write("word128.obj", word128 + rest);
+    run_reader(loadOBJ, path, over);
+    EXPECT_FALSE(over.ok);
+    EXPECT_EQ(over.out, "Loading OBJ file " + path + "...\n" + kParser);
+    EXPECT_TRUE(over.positions.empty());
+}
+
 } // namespace

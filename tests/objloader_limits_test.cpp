@@ -1,0 +1,352 @@
+// The model reader in a process of its own: files far larger than their lists, address-space
+// limits, and the prompt of a missing file read through a pipe while the reader waits.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/obj_capture.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kEmulator = YARDLOOP_EMULATOR;
+const uint64_t kMiB = uint64_t(1) << 20;
+
+// How a child ended, in words.
+std::string ending(int status)
+{
+    if (WIFEXITED(status))
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+    return "status " + std::to_string(status);
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Where a started load_model reads and writes: file descriptors to hand it (-1: /dev/null for
+// input), and its address-space limit in bytes (0: none).
+struct Plumbing {
+    int in = -1, out = -1, err = -1;
+    uint64_t limit = 0;
+};
+
+// Starts load_model with args. The limit is set with setrlimit; under qemu user mode, which keeps
+// such limits from the program it runs, it is instead the size of the address space that qemu
+// gives the program (QEMU_RESERVED_VA), which bounds the program's mappings the same way.
+pid_t start(const std::vector<std::string>& args, const Plumbing& io)
+{
+    std::vector<std::string> argv;
+    if (!kEmulator.empty())
+        argv.push_back(kEmulator);
+    argv.push_back(YARDLOOP_LOAD_MODEL);
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "QEMU_RESERVED_VA=", 17) != 0)
+            env.push_back(*e);
+    if (!kEmulator.empty() && io.limit > 0)
+        env.push_back("QEMU_RESERVED_VA=" + std::to_string(io.limit));
+    std::vector<char*> av, ev;
+    for (std::string& s : argv)
+        av.push_back(s.data());
+    av.push_back(nullptr);
+    for (std::string& s : env)
+        ev.push_back(s.data());
+    ev.push_back(nullptr);
+
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // Child: only plain system calls from here on.
+    int in = io.in >= 0 ? io.in : open("/dev/null", O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0 || dup2(io.out, 1) < 0 || dup2(io.err, 2) < 0)
+        _exit(126);
+    if (kEmulator.empty() && io.limit > 0) {
+        rlimit limit = {rlim_t(io.limit), rlim_t(io.limit)};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(125);
+    }
+    execve(av[0], av.data(), ev.data());
+    _exit(127);
+}
+
+// One finished run of load_model: how it ended, what it printed and its closing report.
+struct Outcome {
+    std::string ending, out, report;
+    int result = -1, untouched = -1;
+    size_t sizes[3] = {0, 0, 0}, capacities[3] = {0, 0, 0};
+};
+
+Outcome run(const TempDir& dir, const std::vector<std::string>& args, uint64_t limit = 0)
+{
+    std::string out_path = dir.path() + "/stdout.txt", err_path = dir.path() + "/stderr.txt";
+    Plumbing io;
+    io.out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    io.err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    io.limit = limit;
+    pid_t pid = start(args, io);
+    close(io.out);
+    close(io.err);
+    int status = 0;
+    Outcome r;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        r.ending = "not started";
+        return r;
+    }
+    r.ending = ending(status);
+    r.out = read_file(out_path);
+    r.report = read_file(err_path);
+    std::sscanf(r.report.c_str(), "result %d sizes %zu %zu %zu capacities %zu %zu %zu untouched %d",
+                &r.result, &r.sizes[0], &r.sizes[1], &r.sizes[2], &r.capacities[0], &r.capacities[1],
+                &r.capacities[2], &r.untouched);
+    return r;
+}
+
+// The bytes that load_model has mapped before it loads anything, when it starts under the limit,
+// or 0.
+uint64_t mapped_at_start(const TempDir& dir, uint64_t limit)
+{
+    Outcome r = run(dir, {"--baseline"}, limit);
+    unsigned long long bytes = 0;
+    if (r.ending != "exit 0" || std::sscanf(r.report.c_str(), "address space %llu", &bytes) != 1)
+        return 0;
+    return bytes;
+}
+
+// The smallest limit under which load_model starts, the base for limits that must leave it a given
+// room. Natively that is what it has mapped, as setrlimit counts exactly that. Under qemu the
+// reserved space must also hold the gaps that qemu leaves around the program's image and stack,
+// so the smallest reservation that works is found by bisection, to the MiB.
+uint64_t baseline(const TempDir& dir)
+{
+    uint64_t bytes = mapped_at_start(dir, 0);
+    if (bytes == 0) {
+        ADD_FAILURE() << "load_model --baseline did not report its address space";
+        return 0;
+    }
+    if (kEmulator.empty())
+        return bytes;
+    uint64_t works = (bytes / kMiB + 256) * kMiB, fails = bytes / kMiB * kMiB;
+    if (mapped_at_start(dir, works) == 0) {
+        ADD_FAILURE() << "load_model does not start under qemu with " << works / kMiB << " MiB";
+        return works;
+    }
+    while (works - fails > kMiB) {
+        uint64_t middle = (fails + works) / 2 / kMiB * kMiB;
+        (mapped_at_start(dir, middle) != 0 ? works : fails) = middle;
+    }
+    return works;
+}
+
+std::string loaded(const std::string& path, size_t total)
+{
+    return "Loading OBJ file " + path + "...\nModel loaded\nVertices read: " + std::to_string(total) + "\n";
+}
+
+// One vertex of each kind and 4097 faces that name them: 12291 corners.
+std::string faces_4097()
+{
+    std::string text = "v 0 0 0\nvt 0 0\nvn 0 0 1\n";
+    for (int i = 0; i < 4097; ++i)
+        text += "f 1/1/1 1/1/1 1/1/1\n";
+    return text;
+}
+
+// What follows the faces, and the limit the load runs under.
+struct Tail {
+    const char* name;
+    void (*append)(const std::string& path);
+    uint64_t room; // bytes of address space beyond load_model's own (0: the absolute limit below)
+    uint64_t limit;
+};
+
+void PrintTo(const Tail& t, std::ostream* os)
+{
+    *os << t.name;
+}
+
+// A hole up to 1 GiB: one long word of NUL bytes, read to its end and skipped.
+void append_hole(const std::string& path)
+{
+    std::filesystem::resize_file(path, uint64_t(1) << 30);
+}
+
+// 256 MiB of comment lines of 128 bytes.
+void append_comments(const std::string& path)
+{
+    std::string line = "# " + std::string(125, 'x') + "\n", chunk;
+    while (chunk.size() < kMiB)
+        chunk += line;
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    for (uint64_t written = 0; written < 256 * kMiB; written += chunk.size())
+        out.write(chunk.data(), std::streamsize(chunk.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+// Whatever follows the faces, the lists end with at most a quarter more room than they fill
+// (and a few kilobytes), and the load needs little more address space than its lists and tables.
+class ReaderTail : public ::testing::TestWithParam<Tail> {};
+
+TEST_P(ReaderTail, DoesNotSizeTheLists)
+{
+    const Tail& t = GetParam();
+    TempDir dir;
+    std::string path = dir.write("big.obj", faces_4097());
+    t.append(path);
+    uint64_t limit = t.room > 0 ? baseline(dir) + t.room : t.limit;
+    Outcome r = run(dir, {path}, limit);
+    std::filesystem::remove(path);
+
+    ASSERT_EQ(r.ending, "exit 0") << r.out << r.report;
+    EXPECT_EQ(r.out, loaded(path, 12291));
+    EXPECT_EQ(r.result, 1) << r.report;
+    const size_t entry_bytes[3] = {sizeof(glm::vec4), sizeof(glm::vec2), sizeof(glm::vec3)};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(r.sizes[k], 12291u) << "list " << k << ": " << r.report;
+        EXPECT_LE(r.capacities[k] * entry_bytes[k], r.sizes[k] * entry_bytes[k] * 5 / 4 + 4096)
+            << "list " << k << " under a limit of " << limit / kMiB << " MiB: " << r.report;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderLimits, ReaderTail,
+                         ::testing::Values(Tail{"SparseHoleOf1GiB", append_hole, 16 * kMiB, 0},
+                                           Tail{"CommentsOf256MiB", append_comments, 0, 1024 * kMiB}),
+                         [](const ::testing::TestParamInfo<Tail>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A model of 200,000 vertices and faces under limits from far too small to enough: whether memory
+// runs out while the tables grow, while the faces are gathered or when the lists are made, the
+// load fails with a message and the caller's lists as they were, and the program goes on.
+TEST(ReaderLimits, OutOfMemoryIsAFailedLoad)
+{
+    const int kCount = 200000;
+    std::string text;
+    for (const char* record : {"v 0.25 -0.5 0.75\n", "vt 0.5 0.25\n", "vn 0 0.6 0.8\n"})
+        for (int i = 0; i < kCount; ++i)
+            text += record;
+    for (int i = 1; i <= kCount; ++i) {
+        std::string c = std::to_string(i) + "/" + std::to_string(i) + "/" + std::to_string(i);
+        text += "f " + c + " " + c + " " + c + "\n";
+    }
+    TempDir dir;
+    std::string path = dir.write("model.obj", text);
+    uint64_t base = baseline(dir);
+
+    const uint64_t rooms_mib[] = {1, 2, 4, 8, 12, 16, 20, 24, 32, 48, 96};
+    std::vector<uint64_t> failed, loaded_with;
+    for (uint64_t room : rooms_mib) {
+        SCOPED_TRACE("room of " + std::to_string(room) + " MiB beyond load_model's own address space");
+        Outcome r = run(dir, {"--prefilled", path}, base + room * kMiB);
+        ASSERT_EQ(r.ending, "exit 0") << r.out << r.report;
+        if (r.result == 1) {
+            loaded_with.push_back(room);
+            EXPECT_EQ(r.out, loaded(path, 1 + 3 * kCount));
+            EXPECT_EQ(r.sizes[0], size_t(1 + 3 * kCount)) << r.report;
+            EXPECT_LE(r.capacities[0], r.sizes[0] * 5 / 4 + 256) << r.report;
+        } else {
+            failed.push_back(room);
+            EXPECT_EQ(r.result, 0) << r.report;
+            EXPECT_EQ(r.out, "Loading OBJ file " + path + "...\nNot enough memory to read the file\n");
+            EXPECT_EQ(r.untouched, 1) << r.report;
+        }
+    }
+    std::string rooms = "rooms in MiB that ran out:";
+    for (uint64_t room : failed)
+        rooms += " " + std::to_string(room);
+    rooms += "; that loaded:";
+    for (uint64_t room : loaded_with)
+        rooms += " " + std::to_string(room);
+    std::printf("%s\n", rooms.c_str());
+
+    // The limits must reach from failure to success for the sweep to show anything.
+    ASSERT_FALSE(failed.empty());
+    ASSERT_FALSE(loaded_with.empty());
+    EXPECT_EQ(failed.front(), rooms_mib[0]);
+    EXPECT_EQ(loaded_with.back(), rooms_mib[std::size(rooms_mib) - 1]);
+    EXPECT_LT(failed.back(), loaded_with.front()) << "a load failed under more room than one that succeeded";
+}
+
+// Standard output on a pipe is fully buffered: the prompt of a missing file must reach it while
+// the reader still waits for its character, not when the program ends.
+TEST(ReaderLimits, MissingFilePromptReachesAPipeBeforeTheWait)
+{
+    signal(SIGPIPE, SIG_IGN); // a child that ended early must fail the test, not end it
+    TempDir dir;
+    std::string missing = dir.path() + "/no-such-model.obj";
+    const std::string prompt =
+        "Loading OBJ file " + missing +
+        "...\nImpossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n";
+
+    int in[2], out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    std::string err_path = dir.path() + "/stderr.txt";
+    Plumbing io;
+    io.in = in[0];
+    io.out = out[1];
+    io.err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_t pid = start({missing}, io);
+    ASSERT_GT(pid, 0);
+    close(in[0]);
+    close(out[1]);
+    close(io.err);
+
+    // Read until the whole prompt has come, the pipe closes, or half a minute has passed.
+    std::string seen;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (seen.size() < prompt.size() && std::chrono::steady_clock::now() < deadline) {
+        pollfd p = {out[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char chunk[512];
+        ssize_t n = read(out[0], chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        seen.append(chunk, size_t(n));
+    }
+    int status = 0;
+    bool waiting = waitpid(pid, &status, WNOHANG) == 0;
+    EXPECT_EQ(seen, prompt) << "what the pipe held while the reader waited for its character";
+    EXPECT_TRUE(waiting) << "load_model did not wait for input: " << ending(status);
+
+    // One character lets it go on; it fails the load and prints nothing more.
+    EXPECT_EQ(write(in[1], "x", 1), 1);
+    close(in[1]);
+    if (waiting)
+        waitpid(pid, &status, 0);
+    char rest[512];
+    ssize_t n;
+    while ((n = read(out[0], rest, sizeof rest)) > 0)
+        seen.append(rest, size_t(n));
+    close(out[0]);
+    EXPECT_EQ(ending(status), "exit 0");
+    EXPECT_EQ(seen, prompt);
+    EXPECT_EQ(read_file(err_path).rfind("result 0 sizes 0 0 0", 0), 0u) << read_file(err_path);
+}
+
+} // namespace

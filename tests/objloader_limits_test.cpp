@@ -5,93 +5,43 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/obj_capture.h"
+#include <glm/glm.hpp>
 
-extern char** environ;
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 namespace {
 
-const std::string kEmulator = YARDLOOP_EMULATOR;
+const bool kEmulated = std::string(YARDLOOP_EMULATOR).size() > 0;
 const uint64_t kMiB = uint64_t(1) << 20;
+// A run that takes longer than this is taken for hung: it is killed and its ending says so.
+const double kPatience = 600.0;
 
-// How a child ended, in words.
-std::string ending(int status)
+// Starts load_model with args and its streams as the options say, under an address-space limit in
+// bytes (0: none). The limit is set with setrlimit; under qemu user mode, which keeps such limits from the
+// program it runs, it is instead the size of the address space that qemu gives the program
+// (QEMU_RESERVED_VA), which bounds the program's mappings the same way.
+pid_t start(const std::vector<std::string>& args, SpawnOptions options, uint64_t limit)
 {
-    if (WIFEXITED(status))
-        return "exit " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
-    return "status " + std::to_string(status);
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Where a started load_model reads and writes: file descriptors to hand it (-1: /dev/null for
-// input), and its address-space limit in bytes (0: none).
-struct Plumbing {
-    int in = -1, out = -1, err = -1;
-    uint64_t limit = 0;
-};
-
-// Starts load_model with args. The limit is set with setrlimit; under qemu user mode, which keeps
-// such limits from the program it runs, it is instead the size of the address space that qemu
-// gives the program (QEMU_RESERVED_VA), which bounds the program's mappings the same way.
-pid_t start(const std::vector<std::string>& args, const Plumbing& io)
-{
-    std::vector<std::string> argv;
-    if (!kEmulator.empty())
-        argv.push_back(kEmulator);
+    std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
     argv.push_back(YARDLOOP_LOAD_MODEL);
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "QEMU_RESERVED_VA=", 17) != 0)
-            env.push_back(*e);
-    if (!kEmulator.empty() && io.limit > 0)
-        env.push_back("QEMU_RESERVED_VA=" + std::to_string(io.limit));
-    std::vector<char*> av, ev;
-    for (std::string& s : argv)
-        av.push_back(s.data());
-    av.push_back(nullptr);
-    for (std::string& s : env)
-        ev.push_back(s.data());
-    ev.push_back(nullptr);
-
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    // Child: only plain system calls from here on.
-    int in = io.in >= 0 ? io.in : open("/dev/null", O_RDONLY);
-    if (in < 0 || dup2(in, 0) < 0 || dup2(io.out, 1) < 0 || dup2(io.err, 2) < 0)
-        _exit(126);
-    if (kEmulator.empty() && io.limit > 0) {
-        rlimit limit = {rlim_t(io.limit), rlim_t(io.limit)};
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(125);
-    }
-    execve(av[0], av.data(), ev.data());
-    _exit(127);
+    const std::string reserved = std::to_string(limit);
+    const bool reserve = kEmulated && limit > 0;
+    options.address_space = kEmulated ? 0 : limit;
+    return spawn(argv, environment({{"QEMU_RESERVED_VA", reserve ? reserved.c_str() : nullptr}}), options);
 }
 
 // One finished run of load_model: how it ended, what it printed and its closing report.
@@ -103,23 +53,14 @@ struct Outcome {
 
 Outcome run(const TempDir& dir, const std::vector<std::string>& args, uint64_t limit = 0)
 {
-    std::string out_path = dir.path() + "/stdout.txt", err_path = dir.path() + "/stderr.txt";
-    Plumbing io;
-    io.out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    io.err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    io.limit = limit;
-    pid_t pid = start(args, io);
-    close(io.out);
-    close(io.err);
-    int status = 0;
+    SpawnOptions options;
+    options.out_path = dir.path() + "/stdout.txt";
+    options.err_path = dir.path() + "/stderr.txt";
+    const pid_t pid = start(args, options, limit);
     Outcome r;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-        r.ending = "not started";
-        return r;
-    }
-    r.ending = ending(status);
-    r.out = read_file(out_path);
-    r.report = read_file(err_path);
+    r.ending = pid > 0 ? ending(wait_status(pid, kPatience)) : "not started";
+    r.out = read_file(options.out_path);
+    r.report = read_file(options.err_path);
     std::sscanf(r.report.c_str(), "result %d sizes %zu %zu %zu capacities %zu %zu %zu untouched %d",
                 &r.result, &r.sizes[0], &r.sizes[1], &r.sizes[2], &r.capacities[0], &r.capacities[1],
                 &r.capacities[2], &r.untouched);
@@ -148,7 +89,7 @@ uint64_t baseline(const TempDir& dir)
         ADD_FAILURE() << "load_model --baseline did not report its address space";
         return 0;
     }
-    if (kEmulator.empty())
+    if (!kEmulated)
         return bytes;
     uint64_t works = (bytes / kMiB + 256) * kMiB, fails = bytes / kMiB * kMiB;
     if (mapped_at_start(dir, works) == 0) {
@@ -305,16 +246,14 @@ TEST(ReaderLimits, MissingFilePromptReachesAPipeBeforeTheWait)
     int in[2], out[2];
     ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    std::string err_path = dir.path() + "/stderr.txt";
-    Plumbing io;
-    io.in = in[0];
-    io.out = out[1];
-    io.err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    pid_t pid = start({missing}, io);
+    SpawnOptions options;
+    options.in_fd = in[0];
+    options.out_fd = out[1];
+    options.err_path = dir.path() + "/stderr.txt";
+    pid_t pid = start({missing}, options, 0);
     ASSERT_GT(pid, 0);
     close(in[0]);
     close(out[1]);
-    close(io.err);
 
     // Read until the whole prompt has come, the pipe closes, or half a minute has passed.
     std::string seen;
@@ -338,7 +277,7 @@ TEST(ReaderLimits, MissingFilePromptReachesAPipeBeforeTheWait)
     EXPECT_EQ(write(in[1], "x", 1), 1);
     close(in[1]);
     if (waiting)
-        waitpid(pid, &status, 0);
+        status = wait_status(pid, kPatience);
     char rest[512];
     ssize_t n;
     while ((n = read(out[0], rest, sizeof rest)) > 0)
@@ -346,7 +285,8 @@ TEST(ReaderLimits, MissingFilePromptReachesAPipeBeforeTheWait)
     close(out[0]);
     EXPECT_EQ(ending(status), "exit 0");
     EXPECT_EQ(seen, prompt);
-    EXPECT_EQ(read_file(err_path).rfind("result 0 sizes 0 0 0", 0), 0u) << read_file(err_path);
+    const std::string report = read_file(options.err_path);
+    EXPECT_EQ(report.rfind("result 0 sizes 0 0 0", 0), 0u) << report;
 }
 
 } // namespace

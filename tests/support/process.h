@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,10 +18,31 @@ std::vector<std::string> environment(const EnvChanges& changes = {});
 // the strings are neither changed in length nor destroyed.
 std::vector<char*> c_strings(std::vector<std::string>& v);
 
-// Starts argv[0] (searched in PATH) with env, in cwd (unless empty), standard input from /dev/null and
-// standard output and error into the two files. keep_fd stays open in the child.
+// Where a child runs, reads and writes, and how much address space it may map.
+struct SpawnOptions {
+    std::string cwd;                // working folder ("": this process's)
+    std::string out_path, err_path; // files its standard output and error are written to
+    int in_fd = -1;                 // descriptor for standard input (-1: /dev/null)
+    int out_fd = -1, err_fd = -1;   // descriptors for standard output and error (-1: the files)
+    int keep_fd = -1;               // a descriptor that stays open in the child
+    uint64_t address_space = 0;     // RLIMIT_AS in bytes, set before exec (0: left as it is)
+};
+
+// Starts argv[0] (searched in PATH) with env, set up as the options say.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const SpawnOptions& options);
+
+// Starts argv[0] with env, in cwd (unless empty), standard input from /dev/null and standard output
+// and error into the two files. keep_fd stays open in the child.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
             const std::string& out_path, const std::string& err_path, int keep_fd = -1);
+
+// Waits for a child's end: its status as waitpid gives it, -1 when it was still running at the
+// timeout (it is then killed), -2 when it cannot be waited for.
+int wait_status(pid_t pid, double timeout_s);
+
+// A status from wait_status in words: "exit 0", "signal 6 (Aborted)", ...
+std::string ending(int status);
 
 // Waits for a child's exit: its exit status, 128 + signal when a signal ended it, -1 when it was
 // still running at the timeout (it is then killed), -2 when it cannot be waited for.

@@ -13,7 +13,7 @@ void draw_color_obj(unsigned int obj, unsigned int color)
 
     // Point the object's attributes at its positions and at the chosen colours.
     glBindVertexArray(VAOs[obj]);
-    glBindBuffer(GL_ARRAY_BUFFER, ObjBuffers[obj][0]);
+    glBindBuffer(GL_ARRAY_BUFFER, ObjBuffers[obj][POSITIONS]);
     glVertexAttribPointer(default_vPos, posCoords, GL_FLOAT, GL_FALSE, 0, nullptr);
     glEnableVertexAttribArray(default_vPos);
     glBindBuffer(GL_ARRAY_BUFFER, ColorBuffers[color]);

@@ -49,14 +49,14 @@ void load_model(const char* path, unsigned int index)
     numVertices[index] = static_cast<int>(positions.size());
     unsigned int n = static_cast<unsigned int>(numVertices[index]);
 
-    // Slot 0 positions, slot 1 normals, slot 2 texture coordinates.
-    glGenBuffers(3, ObjBuffers[index]);
+    // One buffer each for positions, normals and texture coordinates.
+    glGenBuffers(NUM_MESH_BUFFERS, ObjBuffers[index]);
     glBindVertexArray(VAOs[index]);
-    glBindBuffer(GL_ARRAY_BUFFER, ObjBuffers[index][0]);
+    glBindBuffer(GL_ARRAY_BUFFER, ObjBuffers[index][POSITIONS]);
     glBufferData(GL_ARRAY_BUFFER, buffer_bytes(posCoords, n), positions.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, ObjBuffers[index][1]);
+    glBindBuffer(GL_ARRAY_BUFFER, ObjBuffers[index][NORMALS]);
     glBufferData(GL_ARRAY_BUFFER, buffer_bytes(normCoords, n), normals.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, ObjBuffers[index][2]);
+    glBindBuffer(GL_ARRAY_BUFFER, ObjBuffers[index][TEXCOORDS]);
     glBufferData(GL_ARRAY_BUFFER, buffer_bytes(texCoords, n), uvs.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

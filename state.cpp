@@ -33,7 +33,7 @@ const glm::vec4 middle_color(0.0f, 1.0f, 0.0f, 1.0f);
 const glm::vec4 top_color(0.5f, 0.5f, 1.0f, 1.0f);
 
 GLuint VAOs[NUM_OBJECTS];
-GLuint ObjBuffers[NUM_OBJECTS][3];
+GLuint ObjBuffers[NUM_OBJECTS][NUM_MESH_BUFFERS];
 GLuint ColorBuffers[NUM_COLOR_BUFFERS];
 int numVertices[NUM_OBJECTS];
 

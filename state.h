@@ -7,6 +7,9 @@
 // Object indices: the mesh a draw uses, a slot of VAOs, ObjBuffers and numVertices.
 enum { CUBE, CYLINDER, CONE, TORUS, NUM_OBJECTS };
 
+// The buffers of one object's row of ObjBuffers: positions, normals, texture coordinates.
+enum { POSITIONS, NORMALS, TEXCOORDS, NUM_MESH_BUFFERS };
+
 // Colour-buffer indices, named by the pieces drawn with them; each buffer is sized for one object.
 enum {
     TIES,
@@ -60,7 +63,7 @@ extern const glm::vec4 top_color;
 
 // GL objects, by object index or colour-buffer index.
 extern GLuint VAOs[NUM_OBJECTS];
-extern GLuint ObjBuffers[NUM_OBJECTS][3];
+extern GLuint ObjBuffers[NUM_OBJECTS][NUM_MESH_BUFFERS];
 extern GLuint ColorBuffers[NUM_COLOR_BUFFERS];
 extern int numVertices[NUM_OBJECTS];
 

@@ -100,9 +100,9 @@ TEST_F(BuffersTest, MeshBuffersHoldTheModelsInTheirSlots)
         const int n = numVertices[i];
         EXPECT_EQ(n, 3 * face_records(kModelFiles[i]));
         EXPECT_GT(n, 0);
-        EXPECT_EQ(buffer_size(ObjBuffers[i][0]), 16 * n);
-        EXPECT_EQ(buffer_size(ObjBuffers[i][1]), 12 * n);
-        EXPECT_EQ(buffer_size(ObjBuffers[i][2]), 8 * n);
+        EXPECT_EQ(buffer_size(ObjBuffers[i][POSITIONS]), 16 * n);
+        EXPECT_EQ(buffer_size(ObjBuffers[i][NORMALS]), 12 * n);
+        EXPECT_EQ(buffer_size(ObjBuffers[i][TEXCOORDS]), 8 * n);
 
         // Positions in slot 0, normals in slot 1, texture coordinates in slot 2, exactly as read.
         std::vector<glm::vec4> positions;
@@ -111,14 +111,14 @@ TEST_F(BuffersTest, MeshBuffersHoldTheModelsInTheirSlots)
         testing::internal::CaptureStdout();
         ASSERT_TRUE(loadOBJ(kModelFiles[i], positions, uvs, normals));
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(buffer_floats(ObjBuffers[i][0]), floats(positions));
-        EXPECT_EQ(buffer_floats(ObjBuffers[i][1]), floats(normals));
-        EXPECT_EQ(buffer_floats(ObjBuffers[i][2]), floats(uvs));
+        EXPECT_EQ(buffer_floats(ObjBuffers[i][POSITIONS]), floats(positions));
+        EXPECT_EQ(buffer_floats(ObjBuffers[i][NORMALS]), floats(normals));
+        EXPECT_EQ(buffer_floats(ObjBuffers[i][TEXCOORDS]), floats(uvs));
     }
     // The cube's buffers, by the byte.
-    EXPECT_EQ(buffer_size(ObjBuffers[0][0]), 576);
-    EXPECT_EQ(buffer_size(ObjBuffers[0][1]), 432);
-    EXPECT_EQ(buffer_size(ObjBuffers[0][2]), 288);
+    EXPECT_EQ(buffer_size(ObjBuffers[CUBE][POSITIONS]), 576);
+    EXPECT_EQ(buffer_size(ObjBuffers[CUBE][NORMALS]), 432);
+    EXPECT_EQ(buffer_size(ObjBuffers[CUBE][TEXCOORDS]), 288);
 }
 
 TEST_F(BuffersTest, ColourBuffersHoldOneColourPerVertexOfTheirObject)
@@ -178,7 +178,7 @@ TEST_F(BuffersTest, WithEveryModelMissingStartUpCompletesAndTheFrameIsBlank)
 
     for (int i = 0; i < NUM_OBJECTS; ++i) {
         EXPECT_EQ(numVertices[i], 0);
-        for (int s = 0; s < 3; ++s)
+        for (int s = 0; s < NUM_MESH_BUFFERS; ++s)
             EXPECT_EQ(buffer_size(ObjBuffers[i][s]), 0) << "object " << i << " slot " << s;
     }
     for (int c = 0; c < NUM_COLOR_BUFFERS; ++c)

@@ -86,8 +86,10 @@ private:
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
             return;
+        // -noreset: the server is not rebuilt when its last client (the probe below) leaves, so
+        // the program never connects to one half rebuilt.
         pid_ = spawn({"Xvfb", display, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                      "-nolisten", "tcp"},
+                      "-nolisten", "tcp", "-noreset"},
                      environment({}), "", "/dev/null", log_, fds[1]);
         close(fds[1]);
         // Xvfb writes the display number once it accepts connections, and exits when the display is taken.

@@ -8,7 +8,7 @@
 
 bool write_reader_mesh(const std::string& path)
 {
-    FILE* f = fopen(path.c_str(), "w");
+    FILE* f = fopen(path.c_str(), "wb"); // the same bytes on every system
     if (f == nullptr)
         return false;
     const int n = kReaderMeshGrid;

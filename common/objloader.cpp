@@ -1,9 +1,6 @@
 // OBJ mesh reader: records scanned from a buffer by fscanf's rules, corners expanded at the end.
 #include "common/objloader.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include <new>
 
 #include "common/obj_scan.h"
+#include "common/pages.h"
 
 namespace {
 
@@ -133,7 +131,7 @@ struct Corners {
     static void release(Block& b)
     {
         if (b.data != nullptr)
-            munmap(b.data, bytes(b));
+            PagesUnmap(b.data, bytes(b));
         b.data = nullptr;
     }
 
@@ -142,9 +140,8 @@ struct Corners {
         if (blocks.empty() || blocks.back().faces == blocks.back().capacity) {
             size_t capacity = size_t(1024) << std::min<size_t>(blocks.size(), 6);
             blocks.emplace_back();
-            void* p = mmap(nullptr, 9 * sizeof(uint32_t) * capacity, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED)
+            void* p = PagesMap(9 * sizeof(uint32_t) * capacity);
+            if (p == nullptr)
                 throw std::bad_alloc();
             blocks.back().data = static_cast<uint32_t*>(p);
             blocks.back().capacity = capacity;
@@ -192,16 +189,8 @@ template <typename T> struct Room {
 // call rather than one fault at a time as the entries are written, where the system offers that.
 template <typename T> void prefault(std::vector<T>& list, size_t more)
 {
-#ifdef MADV_POPULATE_WRITE
-    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    uintptr_t from = (uintptr_t(list.data() + list.size()) + page - 1) & ~(page - 1);
-    uintptr_t to = uintptr_t(list.data() + std::min(list.capacity(), list.size() + more)) & ~(page - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); // only a hint
-#else
-    (void)list;
-    (void)more;
-#endif
+    size_t room = std::min(list.capacity(), list.size() + more) - list.size();
+    PagesPopulate(list.data() + list.size(), room * sizeof(T));
 }
 
 // Reads the records of an open file and, once every index is known to be in range, appends the
@@ -292,7 +281,7 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
 {
     printf("Loading OBJ file %s...\n", path);
 
-    FILE* file = fopen(path, "r");
+    FILE* file = fopen(path, "rb"); // the bytes as they are, on every system
     if (file == nullptr) {
         printf("Impossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
         fflush(stdout); // seen before the wait, also when standard output is a pipe or a file

@@ -52,7 +52,7 @@ bool loadOBJReference(const char* path, std::vector<glm::vec4>& out_vertices, st
     std::vector<glm::vec3> normals;
     std::vector<uint32_t> position_indices, uv_indices, normal_indices;
 
-    FILE* file = fopen(path, "r");
+    FILE* file = fopen(path, "rb");
     if (file == nullptr) {
         printf("Impossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
         getchar();

@@ -63,7 +63,7 @@ void around(int i, int n, double& c, double& s)
 
 bool write(const Mesh& m, const std::string& path, const char* what)
 {
-    FILE* f = fopen(path.c_str(), "w");
+    FILE* f = fopen(path.c_str(), "wb"); // the same bytes on every system
     if (f == nullptr) {
         fprintf(stderr, "genmodels: cannot write %s\n", path.c_str());
         return false;

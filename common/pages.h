@@ -1,0 +1,12 @@
+// Whole pages straight from the system, for the model reader's scratch blocks and list hints.
+#pragma once
+
+#include <cstddef>
+
+// `bytes` of zeroed, writable pages, or null when the system has none to give.
+void* PagesMap(size_t bytes);
+// Gives back pages that PagesMap returned, with the same size.
+void PagesUnmap(void* pages, size_t bytes);
+// Asks for the whole pages within [from, from + bytes) of writable memory to be made present now
+// rather than one fault at a time; only a hint, and nothing where the system has no such call.
+void PagesPopulate(void* from, size_t bytes);

@@ -39,10 +39,46 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Under an emulator everything is many times slower; the waits poll, with generous limits.
+// The program's command line: YARDLOOP_PROGRAM when set (its words: an installed launcher, or
+// "wine .../bin/yardloop.exe"), otherwise the build's binary behind the emulator when cross-built.
+std::vector<std::string> program_command()
+{
+    if (const char* command = getenv("YARDLOOP_PROGRAM"))
+        return words_of(command);
+    std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
+    argv.push_back(std::string(YARDLOOP_BINARY_DIR) + "/yardloop");
+    return argv;
+}
+// The folder it starts in: YARDLOOP_PROGRAM_DIR when set, otherwise the build folder.
+std::string program_dir()
+{
+    const char* dir = getenv("YARDLOOP_PROGRAM_DIR");
+    return dir ? dir : YARDLOOP_BINARY_DIR;
+}
+
+// A Windows program: its C runtime writes each "\n" that it prints on a text stream as "\r\n".
+bool windows_program()
+{
+    const std::string program = program_command().back();
+    return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+// The console text as the program printed it: a Windows program's line ends back to "\n". A bare
+// "\n" from a Windows program is left as it is, so that the comparisons show it.
+std::string console_text(std::string raw)
+{
+    if (!windows_program())
+        return raw;
+    std::string text;
+    for (size_t i = 0; i < raw.size(); ++i)
+        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+            text += raw[i];
+    return text;
+}
+
+// Under an emulator (or Wine) everything may be many times slower; the waits poll, with generous limits.
 bool emulated()
 {
-    return std::strlen(YARDLOOP_EMULATOR) > 0;
+    return std::strlen(YARDLOOP_EMULATOR) > 0 || windows_program();
 }
 double patience()
 {
@@ -128,22 +164,21 @@ private:
     std::string display_, log_;
 };
 
-// The program started from the build folder, behind the emulator when cross-built.
+// The program (program_command) started in its folder (program_dir).
 class Program {
 public:
     explicit Program(const EnvChanges& env_changes)
     {
         out_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".out";
         err_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".err";
-        std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
-        argv.push_back(std::string(YARDLOOP_BINARY_DIR) + "/yardloop");
+        const std::vector<std::string> argv = program_command();
         // The GL driver is unloaded at glfwTerminate and leaves allocations LeakSanitizer reports
         // without a stack; the exit status stays the program's, and stderr is checked for leaks of ours.
         EnvChanges changes = env_changes;
         lsan_ = std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "");
         lsan_ += (lsan_.empty() ? "" : ":") + std::string("exitcode=0");
         changes.emplace_back("LSAN_OPTIONS", lsan_.c_str());
-        pid_ = spawn(argv, environment(changes), YARDLOOP_BINARY_DIR, out_, err_);
+        pid_ = spawn(argv, environment(changes), program_dir(), out_, err_);
     }
     ~Program()
     {
@@ -151,6 +186,10 @@ public:
             kill(pid_, SIGKILL);
             wait_exit(pid_, 10.0);
         }
+        // YARDLOOP_PROGRAM_AFTER, when set, runs once the program has ended: under Wine
+        // "wineserver -w", so that the next start begins a Wine session of its own, on its display.
+        if (const char* after = getenv("YARDLOOP_PROGRAM_AFTER"))
+            run_captured(words_of(after), environment({}), patience());
         unlink(out_.c_str());
         unlink(err_.c_str());
     }
@@ -171,8 +210,8 @@ public:
         }
         return pid_ > 0;
     }
-    std::string out() const { return read_file(out_); }
-    std::string err() const { return read_file(err_); }
+    std::string out() const { return console_text(read_file(out_)); }
+    std::string err() const { return console_text(read_file(err_)); }
 
 private:
     pid_t pid_ = -1;

@@ -3,12 +3,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/objloader.h"
 #include "geometry.h"
@@ -153,22 +151,25 @@ TEST_F(BuffersTest, WithEveryModelMissingStartUpCompletesAndTheFrameIsBlank)
     root.write("default.vert", read_file("../default.vert"));
     root.write("default.frag", read_file("../default.frag"));
     const std::string run = root.path() + "/run";
-    ASSERT_EQ(mkdir(run.c_str(), 0755), 0) << run;
+    ASSERT_TRUE(std::filesystem::create_directory(run)) << run;
 
     // The reader waits for one character per missing file: give it four and see them all taken.
     const std::string input = root.write("stdin", "xxxx");
     ASSERT_NE(freopen(input.c_str(), "r", stdin), nullptr);
 
     // The program's whole start-up, run from there.
-    char* here = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(run.c_str()), 0) << run;
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(run);
     testing::internal::CaptureStdout();
     start_scene(gl_window());
     std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(chdir(here), 0) << here;
-    free(here);
+    std::filesystem::current_path(here);
     EXPECT_EQ(getchar(), EOF);
+#ifdef _WIN32
+    ASSERT_NE(freopen("NUL", "r", stdin), nullptr);
+#else
     ASSERT_NE(freopen("/dev/null", "r", stdin), nullptr);
+#endif
 
     size_t fails = 0;
     for (size_t at = out.find("Impossible to open the file"); at != std::string::npos;

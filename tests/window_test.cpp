@@ -2,8 +2,10 @@
 // driver offers less. Each case runs in a child process of its own, with its own environment.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "common/utils.h"
+#include "tests/support/process.h"
 #include "tests/support/text.h"
 
 namespace {
@@ -22,6 +25,55 @@ void print_glfw_error(int code, const char* description)
     printf("glfw error 0x%x: %s\n", code, description);
 }
 
+// CreateWindow, then the context it made: CreateWindow's lines, GLFW's errors and the context on
+// standard output. Runs in the child process.
+void create_window_here()
+{
+    glfwSetErrorCallback(print_glfw_error);
+    GLFWwindow* window = CreateWindow("window test");
+    if (!window) {
+        printf("no window\n");
+    } else {
+        GLint mask = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+        printf("version %d\n", 10 * glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MAJOR) +
+                                   glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MINOR));
+        printf("context profile %s forward-compatible %d\n",
+               mask & GL_CONTEXT_CORE_PROFILE_BIT            ? "core"
+               : mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT ? "compatibility"
+                                                             : "none",
+               glfwGetWindowAttrib(window, GLFW_OPENGL_FORWARD_COMPAT));
+    }
+    fflush(stdout);
+    glfwTerminate();
+}
+
+#ifdef _WIN32
+// Windows has no fork: the child is this test program started again with YARDLOOP_WINDOW_CHILD set,
+// which makes the window here, before main, and ends.
+const bool window_child = [] {
+    if (!getenv("YARDLOOP_WINDOW_CHILD"))
+        return false;
+    create_window_here();
+    _exit(0);
+}();
+
+// In a child process: CreateWindow with MESA_GL_VERSION_OVERRIDE set to cap (unless null), then the
+// context it made. Returns the child's standard output (its line ends as "\n"), then its status
+// unless it was 0.
+std::string create_window_in_child(const char* cap)
+{
+    const Captured c = run_captured(
+        {_pgmptr}, environment({{"YARDLOOP_WINDOW_CHILD", "1"}, {"MESA_GL_VERSION_OVERRIDE", cap}}), 120.0);
+    std::string out;
+    for (size_t i = 0; i < c.out.size(); ++i)
+        if (!(c.out[i] == '\r' && i + 1 < c.out.size() && c.out[i + 1] == '\n'))
+            out += c.out[i];
+    if (c.status != 0)
+        out += "child ended with " + ending(c.status) + "\n" + c.err;
+    return out;
+}
+#else
 // In a child process: CreateWindow with MESA_GL_VERSION_OVERRIDE set to cap (unless null), then the
 // context it made. Returns the child's standard output: CreateWindow's lines, GLFW's errors, the context.
 std::string create_window_in_child(const char* cap)
@@ -37,23 +89,7 @@ std::string create_window_in_child(const char* cap)
         close(fds[1]);
         if (cap)
             setenv("MESA_GL_VERSION_OVERRIDE", cap, 1);
-        glfwSetErrorCallback(print_glfw_error);
-        GLFWwindow* window = CreateWindow("window test");
-        if (!window) {
-            printf("no window\n");
-        } else {
-            GLint mask = 0;
-            glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
-            printf("version %d\n", 10 * glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MAJOR) +
-                                       glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MINOR));
-            printf("context profile %s forward-compatible %d\n",
-                   mask & GL_CONTEXT_CORE_PROFILE_BIT            ? "core"
-                   : mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT ? "compatibility"
-                                                                 : "none",
-                   glfwGetWindowAttrib(window, GLFW_OPENGL_FORWARD_COMPAT));
-        }
-        fflush(stdout);
-        glfwTerminate();
+        create_window_here();
         _exit(0);
     }
     close(fds[1]);
@@ -69,6 +105,7 @@ std::string create_window_in_child(const char* cap)
         out += "child ended with status " + std::to_string(status) + "\n";
     return out;
 }
+#endif
 
 // The lines of out that start with prefix.
 std::vector<std::string> lines_starting(const std::string& out, const std::string& prefix)

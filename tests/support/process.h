@@ -28,7 +28,8 @@ struct SpawnOptions {
     uint64_t address_space = 0;     // RLIMIT_AS in bytes, set before exec (0: left as it is)
 };
 
-// Starts argv[0] (searched in PATH) with env, set up as the options say.
+// Starts argv[0] (searched in PATH) with env, set up as the options say. On Windows only cwd and the
+// two files can be set: it returns -1, with a message on standard error, when asked for more.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const SpawnOptions& options);
 
@@ -37,7 +38,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
             const std::string& out_path, const std::string& err_path, int keep_fd = -1);
 
-// Waits for a child's end: its status as waitpid gives it, -1 when it was still running at the
+// Waits for a child's end: its status as waitpid gives it (on Windows, its exit code), -1 when it was still running at the
 // timeout (it is then killed), -2 when it cannot be waited for.
 int wait_status(pid_t pid, double timeout_s);
 
@@ -47,6 +48,9 @@ std::string ending(int status);
 // Waits for a child's exit: its exit status, 128 + signal when a signal ended it, -1 when it was
 // still running at the timeout (it is then killed), -2 when it cannot be waited for.
 int wait_exit(pid_t pid, double timeout_s);
+
+// A new empty file in the system's temporary folder, or "" when none can be made.
+std::string new_temp_file();
 
 // What a program run to its end left: its status (as wait_exit) and its two output streams.
 struct Captured {

@@ -7,6 +7,28 @@
 #include <fstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <random>
+
+// Windows has no mkdtemp: the X's of the pattern become random letters until the folder is a new one.
+static char* mkdtemp(char* pattern)
+{
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string base(pattern);
+    const size_t x = base.rfind("XXXXXX");
+    for (int attempt = 0; x != std::string::npos && attempt < 100; ++attempt) {
+        for (size_t i = 0; i < 6; ++i)
+            pattern[x + i] = letters[pick() % letters.size()];
+        std::error_code ec;
+        if (std::filesystem::create_directory(pattern, ec))
+            return pattern;
+    }
+    return nullptr;
+}
+#endif
+
 TempDir::TempDir(const std::string& prefix)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + ".XXXXXX")).string();

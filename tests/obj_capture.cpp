@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -31,7 +33,45 @@ void run_reader(ObjReader reader, const std::string& path, ObjResult& into)
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, capture)) > 0)
         text.append(chunk, n);
+#ifdef _WIN32
+    // Standard output is a text stream, which writes each "\n" as "\r\n" on Windows.
+    std::string printed;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            printed += text[i];
+    text = printed;
+#endif
     into.out += text;
+}
+
+void dump_result(const std::string& label, const std::string& path, const ObjResult& r)
+{
+    const char* dump = getenv("YARDLOOP_READER_DUMP");
+    if (!dump)
+        return;
+    std::string out = r.out;
+    for (size_t at = out.find(path); !path.empty() && at != std::string::npos; at = out.find(path, at))
+        out.replace(at, path.size(), "<file>");
+    std::ostringstream s;
+    s << "== " << label.size() << " " << label << "\n" << (r.ok ? "ok" : "failed") << " " << out.size() << " "
+      << out << "\n";
+    const std::pair<const char*, std::vector<float>> lists[] = {
+        {"positions", floats(r.positions)}, {"uvs", floats(r.uvs)}, {"normals", floats(r.normals)}};
+    for (const auto& [name, list] : lists) {
+        s << name << " " << list.size() << std::hex;
+        for (float f : list) {
+            uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            s << " " << bits;
+        }
+        s << std::dec << "\n";
+    }
+    FILE* f = fopen(dump, "ab");
+    if (f == nullptr)
+        throw std::runtime_error(std::string("cannot append to ") + dump);
+    const std::string bytes = s.str();
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
 }
 
 // Position and bit patterns of the first float where two lists differ.

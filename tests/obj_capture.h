@@ -27,3 +27,8 @@ void run_reader(ObjReader reader, const std::string& path, ObjResult& into);
 
 // The first difference between two results, or "" when they agree in every bit.
 std::string difference(const ObjResult& a, const ObjResult& b);
+
+// When YARDLOOP_READER_DUMP names a file, appends to it the result under a label, every float as its
+// bits and the file's path in the output replaced by "<file>", so that dumps made on two systems can
+// be compared byte for byte. Does nothing otherwise.
+void dump_result(const std::string& label, const std::string& path, const ObjResult& r);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "common/obj_scan.h"
@@ -173,11 +174,24 @@ bool buffered(const char* path, std::vector<glm::vec4>& v, std::vector<glm::vec2
     return loadOBJBuffered(path, n, v, t, nn);
 }
 
-// Compares loadOBJ, and the same reader with small buffers, with the reference on one input.
-void expect_same(const TempDir& dir, const std::string& text, const std::string& label)
+// The text without its lines that hold word.
+[[maybe_unused]] std::string without_lines_holding(const std::string& text, const std::string& word)
 {
-    std::string path = dir.write("diff.obj", text);
-    ObjResult want = run(loadOBJReference, path);
+    std::string kept;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.substr(at, end - at).find(word) == std::string::npos)
+            kept += text.substr(at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
+// Compares loadOBJ, and the same reader with small buffers, with want on the file at path.
+void expect_readers_give(const std::string& path, const ObjResult& want, const std::string& text,
+                         const std::string& label)
+{
     const std::pair<const char*, ObjReader> readers[] = {{"loadOBJ", loadOBJ},
                                                          {"2-byte buffer", buffered<2>},
                                                          {"3-byte buffer", buffered<3>},
@@ -187,6 +201,28 @@ void expect_same(const TempDir& dir, const std::string& text, const std::string&
         std::string d = difference(run(reader, path), want);
         EXPECT_EQ(d, "") << name << " on " << label << ":\n" << text.substr(0, 400);
     }
+}
+
+// Compares loadOBJ, and the same reader with small buffers, with the reference on one input.
+void expect_same(const TempDir& dir, const std::string& text, const std::string& label)
+{
+    const std::string path = dir.write("diff.obj", text);
+    dump_result(label, path, run(loadOBJ, path));
+#ifdef _WIN32
+    // The reference calls the C runtime's fscanf, and msvcrt's reads "0x.p" otherwise than glibc's,
+    // whose reading loadOBJ follows on every system. On Windows an input with it is compared with the
+    // reference without its lines that hold "0x.p", and whole among the buffer sizes; loadOBJ's result
+    // on the whole input is compared with the Linux build's by their dumps (YARDLOOP_READER_DUMP).
+    if (text.find("0x.p") != std::string::npos) {
+        const std::string part = without_lines_holding(text, "0x.p");
+        const std::string part_path = dir.write("diff-part.obj", part);
+        expect_readers_give(part_path, run(loadOBJReference, part_path), part,
+                            label + ", without its \"0x.p\" lines");
+        expect_readers_give(path, run(loadOBJ, path), text, label);
+        return;
+    }
+#endif
+    expect_readers_give(path, run(loadOBJReference, path), text, label);
 }
 
 // Each number spelling as every component of every vertex record, then followed by each other
@@ -301,7 +337,9 @@ TEST(ReaderDiff, RandomDecimals)
     ObjResult want = run(loadOBJReference, path);
     ASSERT_TRUE(want.ok);
     ASSERT_EQ(want.positions.size(), size_t(3 * kLines));
-    EXPECT_EQ(difference(run(loadOBJ, path), want), "");
+    const ObjResult got = run(loadOBJ, path);
+    dump_result("random decimals", path, got);
+    EXPECT_EQ(difference(got, want), "");
 }
 
 // The seed corpus of the fuzzer and the shipped models.
@@ -320,8 +358,12 @@ TEST(ReaderDiff, CorpusAndModels)
     }
     std::sort(files.begin(), files.end());
     EXPECT_GT(files.size(), 4u);
-    for (const std::string& f : files)
-        expect_same(dir, read_file(f), f);
+    for (const std::string& f : files) {
+        // Every byte of the file, which a name that the system reserves (NUL, CON) would not give.
+        const std::string bytes = read_file(f);
+        ASSERT_EQ(bytes.size(), std::filesystem::file_size(f)) << f;
+        expect_same(dir, bytes, f);
+    }
 }
 
 // Decimals of up to 7 + 7 digits whose product of mantissa and power of ten, rounded to a double,

@@ -27,9 +27,12 @@ namespace {
 // The orbit eye from its spherical coordinates, worked out here in double and rounded once.
 glm::vec3 expected_eye(float az, float el, float r)
 {
+    // The C runtime's sine and cosine, called at run time as the program calls them: with constant
+    // arguments the compiler would fold them to correctly rounded values, which glibc's give too but
+    // mingw's runtime does not (its cos of pi/2 in double is off in the fifth digit).
     const double k = 3.14159265358979323846 / 180.0;
-    const double a = static_cast<double>(az) * k;
-    const double e = static_cast<double>(el) * k;
+    const volatile double a = static_cast<double>(az) * k;
+    const volatile double e = static_cast<double>(el) * k;
     const double rd = r;
     return glm::vec3(static_cast<float>(rd * std::sin(a) * std::sin(e)), static_cast<float>(rd * std::cos(e)),
                      static_cast<float>(rd * std::cos(a) * std::sin(e)));

@@ -159,12 +159,23 @@ TEST(CreateWindow, FirstAttemptOrFallbacksMakeTheWindow)
         // without a version: GLFW refuses a profile below 3.2. The third, on GLFW's defaults, succeeds.
         {"driver offers at most 4.0",
          "4.0",
-         {{GLFW_VERSION_UNAVAILABLE, "create context"}, {GLFW_INVALID_VALUE, "profiles"}},
+         {{GLFW_VERSION_UNAVAILABLE, "Failed to create"}, {GLFW_INVALID_VALUE, "profiles"}},
          40,
          40,
          "context profile compatibility forward-compatible 0"},
     };
+    int checked = 0;
     for (const WindowCase& c : cases) {
+#ifdef _WIN32
+        // Under Wine, Mesa reads the environment of the Unix process, which a Windows child takes
+        // from its parent's Unix process, not from the environment handed to CreateProcess: each
+        // case runs in a test of its own (ctest), with MESA_GL_VERSION_OVERRIDE set on the test's
+        // command, and here the case of that cap alone.
+        const char* cap = getenv("MESA_GL_VERSION_OVERRIDE");
+        if ((cap == nullptr) != (c.cap == nullptr) || (cap && std::string(cap) != c.cap))
+            continue;
+#endif
+        ++checked;
         SCOPED_TRACE(c.name);
         const std::string out = create_window_in_child(c.cap);
         EXPECT_EQ(unexpected_errors(out, c.errors), "") << out;
@@ -183,6 +194,8 @@ TEST(CreateWindow, FirstAttemptOrFallbacksMakeTheWindow)
         EXPECT_LT(std::find(lines.begin(), lines.end(), renderer[0]),
                   std::find(lines.begin(), lines.end(), gl[0]));
     }
+    const char* cap = getenv("MESA_GL_VERSION_OVERRIDE");
+    EXPECT_GT(checked, 0) << "no case for MESA_GL_VERSION_OVERRIDE=" << (cap ? cap : "(unset)");
 }
 
 } // namespace

@@ -20,7 +20,7 @@ std::map<pid_t, HANDLE>& children()
 }
 
 // One argument quoted as the C runtime's command-line parser reads it back.
-std::string quoted(const std::string& arg)
+std::string command_word(const std::string& arg)
 {
     if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos)
         return arg;
@@ -58,9 +58,14 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         fprintf(stderr, "spawn: descriptors and address-space limits are not handed to children on Windows\n");
         return -1;
     }
-    std::string command;
-    for (const std::string& arg : argv)
-        command += (command.empty() ? "" : " ") + quoted(arg);
+    // The program by its path with Windows' separators (a path from the build, such as
+    // /work/build/genmodels.exe, then names the same file on the current drive).
+    std::string program = argv.empty() ? "" : argv[0];
+    for (char& c : program)
+        c = c == '/' ? '\\' : c;
+    std::string command = command_word(program);
+    for (size_t i = 1; i < argv.size(); ++i)
+        command += " " + command_word(argv[i]);
     std::string block;
     for (const std::string& var : env)
         block += var + '\0';

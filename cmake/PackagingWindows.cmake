@@ -45,5 +45,8 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\yardloop.exe")
 set(CPACK_NSIS_CREATE_ICONS_EXTRA
     "SetOutPath '$INSTDIR\\\\bin'
   CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Yardloop.lnk' '$INSTDIR\\\\bin\\\\yardloop.exe'")
-set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\Yardloop.lnk'")
+# The uninstaller removes the shortcut, and the vendor's registry key, Software\Yardloop, once its
+# own removal of Software\Yardloop\Yardloop has left it empty (this runs after that).
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\Yardloop.lnk'
+  DeleteRegKey /ifempty SHCTX 'Software\\\\Yardloop'")
 include(CPack)

@@ -64,15 +64,9 @@ bool windows_program()
 }
 // The console text as the program printed it: a Windows program's line ends back to "\n". A bare
 // "\n" from a Windows program is left as it is, so that the comparisons show it.
-std::string console_text(std::string raw)
+std::string console_text(const std::string& raw)
 {
-    if (!windows_program())
-        return raw;
-    std::string text;
-    for (size_t i = 0; i < raw.size(); ++i)
-        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
-            text += raw[i];
-    return text;
+    return windows_program() ? lf_line_ends(raw) : raw;
 }
 
 // Under an emulator (or Wine) everything may be many times slower; the waits poll, with generous limits.

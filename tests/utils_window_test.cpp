@@ -65,10 +65,7 @@ std::string create_window_in_child(const char* cap)
 {
     const Captured c = run_captured(
         {_pgmptr}, environment({{"YARDLOOP_WINDOW_CHILD", "1"}, {"MESA_GL_VERSION_OVERRIDE", cap}}), 120.0);
-    std::string out;
-    for (size_t i = 0; i < c.out.size(); ++i)
-        if (!(c.out[i] == '\r' && i + 1 < c.out.size() && c.out[i + 1] == '\n'))
-            out += c.out[i];
+    std::string out = lf_line_ends(c.out);
     if (c.status != 0)
         out += "child ended with " + ending(c.status) + "\n" + c.err;
     return out;

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/text.h"
+
 void run_reader(ObjReader reader, const std::string& path, ObjResult& into)
 {
     // Standard output goes to one unnamed temporary file, emptied before each call.
@@ -35,11 +37,7 @@ void run_reader(ObjReader reader, const std::string& path, ObjResult& into)
         text.append(chunk, n);
 #ifdef _WIN32
     // Standard output is a text stream, which writes each "\n" as "\r\n" on Windows.
-    std::string printed;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            printed += text[i];
-    text = printed;
+    text = lf_line_ends(text);
 #endif
     into.out += text;
 }

@@ -29,3 +29,12 @@ std::vector<std::string> words_of(const std::string& text)
         words.push_back(w);
     return words;
 }
+
+std::string lf_line_ends(const std::string& text)
+{
+    std::string lf;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            lf += text[i];
+    return lf;
+}

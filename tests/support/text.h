@@ -12,3 +12,7 @@ std::vector<std::string> lines_of(const std::string& text);
 
 // Words separated by white space.
 std::vector<std::string> words_of(const std::string& text);
+
+// The text with each "\r\n" as "\n": what a program printed on a text stream of the Windows C
+// runtime, which writes every "\n" as "\r\n". A lone "\r" or "\n" stays as it is.
+std::string lf_line_ends(const std::string& text);

@@ -43,7 +43,7 @@ add_custom_command(OUTPUT "${_man}" COMMAND gzip -9nc "${PROJECT_BINARY_DIR}/pac
                    DEPENDS "${PROJECT_BINARY_DIR}/packaging/yardloop.1" VERBATIM)
 add_custom_command(OUTPUT "${_changelog}" COMMAND gzip -9nc "${_packaging}/changelog" > "${_changelog}"
                    DEPENDS "${_packaging}/changelog" VERBATIM)
-add_custom_target(yardloop_docs ALL DEPENDS "${_man}" "${_changelog}")
+add_custom_target(yl_docs ALL DEPENDS "${_man}" "${_changelog}")
 install(FILES "${_man}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${_changelog}" "${_packaging}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 

@@ -1,5 +1,6 @@
 // The real program: its console output, Esc, a missing display, and real keys and pixels in a private X
-// server.
+// server. The program is the build's own, or the command in YARDLOOP_E2E_COMMAND (an installed
+// launcher, a command through an emulator or into another root), started in the test's working folder.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -25,7 +26,11 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "tests/support/colours.h"
+#include "tests/support/emulation.h"
+#include "tests/support/models.h"
 #include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 
 namespace glm {
@@ -39,15 +44,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Under an emulator everything is many times slower; the waits poll, with generous limits.
-bool emulated()
-{
-    return std::strlen(YARDLOOP_EMULATOR) > 0;
-}
-double patience()
-{
-    return emulated() ? 600.0 : 60.0;
-}
 // How long a picture may take to show what a key or a resize asked for; a fault shows within it.
 double settle()
 {
@@ -62,21 +58,36 @@ std::string run_tool(const std::vector<std::string>& argv, const std::vector<std
     return c.out;
 }
 
+// The command words that start the program: YARDLOOP_E2E_COMMAND split at white space, or the build's
+// program behind the cross build's emulator.
+std::vector<std::string> program_command()
+{
+    const char* command = getenv("YARDLOOP_E2E_COMMAND");
+    if (command && *command)
+        return words_of(command);
+    std::vector<std::string> argv = emulator();
+    argv.push_back(std::string(YARDLOOP_BINARY_DIR) + "/yardloop");
+    return argv;
+}
+
+// The test's working folder, where the program starts and the last screenshots are kept.
+std::string working_folder()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
 // A private X server, so that focus, keys and screenshots belong to this test alone.
 class PrivateX {
 public:
     PrivateX()
     {
-        log_ = std::string(YARDLOOP_BINARY_DIR) + "/end_to_end_test_xvfb_" + std::to_string(getpid()) + ".log";
+        log_ = logs_.path() + "/xvfb.log";
         // A numbered display takes its lock file or gives up, so parallel servers never share one.
         for (int attempt = 0; attempt < 40 && display_.empty(); ++attempt)
             start(":" + std::to_string(300 + (getpid() * 7 + attempt * 37) % 600));
     }
-    ~PrivateX()
-    {
-        stop();
-        unlink(log_.c_str());
-    }
+    ~PrivateX() { stop(); }
     const std::string& display() const { return display_; }
     std::string log() const { return read_file(log_); }
 
@@ -124,35 +135,36 @@ private:
         pid_ = -1;
     }
 
+    TempDir logs_{"yardloop-e2e-xvfb"};
     pid_t pid_ = -1;
     std::string display_, log_;
 };
 
-// The program started from the build folder, behind the emulator when cross-built.
+// The program started by its command in the test's working folder, in a session of its own so that
+// nothing it starts outlives it.
 class Program {
 public:
     explicit Program(const EnvChanges& env_changes)
     {
-        out_ = std::string(YARDLOOP_BINARY_DIR) + "/end_to_end_test_" + std::to_string(getpid()) + ".out";
-        err_ = std::string(YARDLOOP_BINARY_DIR) + "/end_to_end_test_" + std::to_string(getpid()) + ".err";
-        std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
-        argv.push_back(std::string(YARDLOOP_BINARY_DIR) + "/yardloop");
+        SpawnOptions options;
+        options.out_path = output_.path() + "/stdout.txt";
+        options.err_path = output_.path() + "/stderr.txt";
+        options.new_session = true;
         // The GL driver is unloaded at glfwTerminate and leaves allocations LeakSanitizer reports
         // without a stack; the exit status stays the program's, and stderr is checked for leaks of ours.
         EnvChanges changes = env_changes;
         lsan_ = std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "");
         lsan_ += (lsan_.empty() ? "" : ":") + std::string("exitcode=0");
         changes.emplace_back("LSAN_OPTIONS", lsan_.c_str());
-        pid_ = spawn(argv, environment(changes), YARDLOOP_BINARY_DIR, out_, err_);
+        pid_ = spawn(program_command(), environment(changes), options);
+        options_ = options;
     }
     ~Program()
     {
         if (pid_ > 0) {
-            kill(pid_, SIGKILL);
+            kill(-pid_, SIGKILL);
             wait_exit(pid_, 10.0);
         }
-        unlink(out_.c_str());
-        unlink(err_.c_str());
     }
     // Exit status after the program ends by itself; its output files can then be read.
     int wait(double timeout_s)
@@ -171,13 +183,23 @@ public:
         }
         return pid_ > 0;
     }
-    std::string out() const { return read_file(out_); }
-    std::string err() const { return read_file(err_); }
+    std::string out() const { return read_file(options_.out_path); }
+    std::string err() const { return read_file(options_.err_path); }
+    // The file the started process runs, while it runs.
+    std::string exe() const
+    {
+        char buffer[4096];
+        const std::string link = "/proc/" + std::to_string(pid_) + "/exe";
+        const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
+        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+    }
 
 private:
+    TempDir output_{"yardloop-e2e-program"};
+    SpawnOptions options_;
     pid_t pid_ = -1;
     int status_ = -2;
-    std::string out_, err_, lsan_;
+    std::string lsan_;
 };
 
 // Standard error without the sanitizer's leak report, which may only name allocations of the GL
@@ -226,16 +248,10 @@ void expect_startup_output(const std::string& out)
     EXPECT_EQ(lines[2], "OpenGL window successfully created");
 
     // Every face record of a model gives three vertices.
-    const char* models[] = {"unitcube.obj", "cylinder.obj", "cone.obj", "torus.obj"};
     for (int m = 0; m < 4; ++m) {
-        int faces = 0;
-        for (const std::string& line :
-             lines_of(read_file(std::string(YARDLOOP_ROOT) + "/models/" + models[m]))) {
-            std::vector<std::string> words = words_of(line);
-            faces += !words.empty() && words[0] == "f";
-        }
-        ASSERT_GT(faces, 0) << models[m];
-        EXPECT_EQ(lines[3 + 3 * m], std::string("Loading OBJ file ../models/") + models[m] + "...");
+        const int faces = face_records(model_path(model_files[m]));
+        ASSERT_GT(faces, 0) << model_files[m];
+        EXPECT_EQ(lines[3 + 3 * m], std::string("Loading OBJ file ../models/") + model_files[m] + "...");
         EXPECT_EQ(lines[4 + 3 * m], "Model loaded");
         EXPECT_EQ(lines[5 + 3 * m], "Vertices read: " + std::to_string(3 * faces));
     }
@@ -246,10 +262,10 @@ void expect_startup_output(const std::string& out)
 struct Image {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb; // rows from the top
-    glm::ivec3 at(int x, int y) const
+    Rgb at(int x, int y) const
     {
         const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        return glm::ivec3(p[0], p[1], p[2]);
+        return {p[0], p[1], p[2]};
     }
 };
 
@@ -269,16 +285,6 @@ bool parse_ppm(const std::string& data, Image& img)
         return false;
     img.rgb.assign(data.begin() + static_cast<long>(start), data.begin() + static_cast<long>(start + size));
     return true;
-}
-
-// The scene's colours as 8-bit values.
-const glm::ivec3 white(255, 255, 255), red(255, 0, 0), green(0, 255, 0), yellow(255, 255, 0),
-    grey(128, 128, 128), tie_red(204, 77, 77), magenta(255, 0, 255), light_blue(128, 128, 255);
-
-bool close_to(glm::ivec3 a, glm::ivec3 b)
-{
-    const int tol = 4;
-    return std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol && std::abs(a.z - b.z) <= tol;
 }
 
 // A camera of the program for a window of width x height: a world point to its pixel, rows from the top.
@@ -316,11 +322,11 @@ View riding_view(float train_z)
 struct Probe {
     std::string what;
     glm::ivec2 pixel;
-    glm::ivec3 colour;
+    Rgb colour;
     bool is_not = false;
 };
 
-Probe at(const View& v, const char* what, glm::vec3 world, glm::ivec3 colour)
+Probe at(const View& v, const char* what, glm::vec3 world, Rgb colour)
 {
     return {what, v.pixel(world), colour, false};
 }
@@ -382,20 +388,17 @@ public:
                         failed.push_back(p.what + ": pixel outside the picture");
                         continue;
                     }
-                    glm::ivec3 c = img.at(p.pixel.x, p.pixel.y);
-                    if (close_to(c, p.colour) == p.is_not) {
-                        std::ostringstream s;
-                        s << p.what << " at (" << p.pixel.x << ", " << p.pixel.y << "): got (" << c.x << ", "
-                          << c.y << ", " << c.z << ")" << (p.is_not ? ", which it should not be" : "");
-                        failed.push_back(s.str());
-                    }
+                    const Rgb c = img.at(p.pixel.x, p.pixel.y);
+                    if (near(c, p.colour) == p.is_not)
+                        failed.push_back(p.what + " at (" + std::to_string(p.pixel.x) + ", " +
+                                         std::to_string(p.pixel.y) + "): got " + show(c) +
+                                         (p.is_not ? ", which it should not be" : ""));
                 }
                 save(img, name);
             }
         } while (!failed.empty() && Clock::now() < deadline);
         if (!failed.empty())
-            failed.push_back("the last screenshot is " + std::string(YARDLOOP_BINARY_DIR) + "/" + name +
-                             ".ppm");
+            failed.push_back("the last screenshot is " + working_folder() + "/" + name + ".ppm");
         return failed;
     }
 
@@ -411,7 +414,7 @@ public:
 private:
     static void save(const Image& img, const std::string& name)
     {
-        std::ofstream f(std::string(YARDLOOP_BINARY_DIR) + "/" + name + ".ppm", std::ios::binary);
+        std::ofstream f(name + ".ppm", std::ios::binary);
         f << "P6\n" << img.width << " " << img.height << "\n255\n";
         f.write(reinterpret_cast<const char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
     }
@@ -459,6 +462,11 @@ protected:
                                      << "; stderr:\n"
                                      << program->err() << "Xvfb:\n"
                                      << x.log();
+        // A launcher must have replaced itself with the program (YARDLOOP_E2E_EXE names its file).
+        const char* exe = getenv("YARDLOOP_E2E_EXE");
+        if (exe && *exe) {
+            EXPECT_EQ(program->exe(), exe) << "the process started is not the program";
+        }
     }
 
     // Declared first, so the program and the screen are gone before the X server stops.

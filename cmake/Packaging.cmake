@@ -21,7 +21,7 @@ file(RELATIVE_PATH YARDLOOP_LAUNCHER_TO_PROGRAM "/prefix/${CMAKE_INSTALL_BINDIR}
 configure_file("${_packaging}/launcher.sh.in" "${PROJECT_BINARY_DIR}/packaging/yardloop" @ONLY)
 install(PROGRAMS "${PROJECT_BINARY_DIR}/packaging/yardloop" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-# Menu entry and its icons, one per hicolor size, made by scripts/icon.
+# Menu entry and its icons, one per hicolor size, made by scripts/pictures icons.
 install(FILES "${_packaging}/yardloop.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 foreach(size 48 64 128 256)
   install(FILES "${_packaging}/icons/yardloop-${size}.png"

@@ -1,6 +1,6 @@
 // The real program: its console output, Esc, a missing display, and real keys and pixels in a private X
-// server. The program is the build's own, or the command in YARDLOOP_E2E_COMMAND (an installed
-// launcher, a command through an emulator or into another root), started in the test's working folder.
+// server. The program is the build's own, or the command line in YARDLOOP_E2E_COMMAND (an installed
+// launcher, a program behind an emulator or in another root), started in the test's working folder.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -58,13 +58,13 @@ std::string run_tool(const std::vector<std::string>& argv, const std::vector<std
     return c.out;
 }
 
-// The command words that start the program: YARDLOOP_E2E_COMMAND split at white space, or the build's
-// program behind the cross build's emulator.
+// The command that starts the program: YARDLOOP_E2E_COMMAND, a shell command line ("exec" in front makes
+// the process started the program itself), or the build's program behind the cross build's emulator.
 std::vector<std::string> program_command()
 {
     const char* command = getenv("YARDLOOP_E2E_COMMAND");
     if (command && *command)
-        return words_of(command);
+        return {"/bin/sh", "-c", command};
     std::vector<std::string> argv = emulator();
     argv.push_back(std::string(YARDLOOP_BINARY_DIR) + "/yardloop");
     return argv;

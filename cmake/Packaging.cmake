@@ -79,8 +79,14 @@ set(CPACK_YARDLOOP_OBJCOPY "${CMAKE_OBJCOPY}")
 set(CPACK_YARDLOOP_PROGRAM "${_pkgdir}/bin/yardloop")
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/CPackDropSections.cmake")
 
-# Depends is read off the binary by dpkg-shlibdeps.
+# Then the control fields in Debian's order, and the same bytes from the same sources (cmake/CPackDebianRepack.cmake).
+set(CPACK_YARDLOOP_CHANGELOG "${_packaging}/changelog")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/CPackDebianRepack.cmake")
+
+# Depends is read off the binary by dpkg-shlibdeps. On Wayland, GLFW 3.4 draws the window's title bar and
+# borders through libdecor, whose GTK plugin makes them look like the desktop's own.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-gtk")
 
 # A cross build is packaged for its target's Debian architecture, which cpack looks up (cmake/CPackCross.cmake).
 if(CMAKE_CROSSCOMPILING)

@@ -144,7 +144,8 @@ private:
 // nothing it starts outlives it.
 class Program {
 public:
-    explicit Program(const EnvChanges& env_changes)
+    // Standard output goes to out_fd when given, else to a file that out() reads.
+    explicit Program(const EnvChanges& env_changes, int out_fd = -1)
     {
         SpawnOptions options;
         options.out_path = output_.path() + "/stdout.txt";
@@ -156,6 +157,7 @@ public:
         lsan_ = std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "");
         lsan_ += (lsan_.empty() ? "" : ":") + std::string("exitcode=0");
         changes.emplace_back("LSAN_OPTIONS", lsan_.c_str());
+        options.out_fd = out_fd;
         pid_ = spawn(program_command(), environment(changes), options);
         options_ = options;
     }
@@ -456,7 +458,7 @@ protected:
     {
         ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
         screen = std::make_unique<Screen>(x.display());
-        program = std::make_unique<Program>(EnvChanges{{"DISPLAY", x.display().c_str()}});
+        program = std::make_unique<Program>(EnvChanges{{"DISPLAY", x.display().c_str()}}, out_fd);
         window = screen->find_window(*program);
         ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\" on " << x.display()
                                      << "; stderr:\n"
@@ -469,6 +471,8 @@ protected:
         }
     }
 
+    // Where the program's standard output goes, when not to its file (set before SetUp).
+    int out_fd = -1;
     // Declared first, so the program and the screen are gone before the X server stops.
     PrivateX x;
     std::unique_ptr<Screen> screen;
@@ -595,6 +599,108 @@ TEST_F(OnPrivateX, ResizedWindowIsFilledAndUndistorted)
     screen->keys(window, {"Escape"});
     EXPECT_EQ(program->wait(patience()), 0);
     EXPECT_EQ(without_driver_leaks(program->err()), "");
+}
+
+// --- standard output as a log: a file, a pipe whose reader goes away ---
+
+// Lines read from a descriptor until count of them have come, the writer closes it, or timeout_s passes.
+std::vector<std::string> read_lines(int fd, size_t count, double timeout_s)
+{
+    std::string text;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(timeout_s);
+    while (lines_of(text).size() < count || (!text.empty() && text.back() != '\n')) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{fd, POLLIN, 0};
+        char buffer[4096];
+        ssize_t n = 0;
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 ||
+            (n = read(fd, buffer, sizeof buffer)) <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return lines_of(text);
+}
+
+std::string joined_lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+TEST_F(OnPrivateX, StartupLinesAreInTheLogFileWhileTheWindowIsOpen)
+{
+    // The models are read after the window shows: the lines come within a moment, not at exit.
+    const auto deadline = Clock::now() + std::chrono::duration<double>(settle());
+    while (lines_of(program->out()).size() < 15 && Clock::now() < deadline && program->running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(program->running()) << "the program ended before Esc; stderr:\n" << program->err();
+    expect_startup_output(program->out());
+
+    screen->keys(window, {"Escape"});
+    EXPECT_EQ(program->wait(patience()), 0);
+    EXPECT_EQ(without_driver_leaks(program->err()), "");
+}
+
+// Standard output on a pipe that the test reads.
+class ThroughAPipe : public OnPrivateX {
+protected:
+    void SetUp() override
+    {
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        reader = fds[0];
+        out_fd = fds[1];
+        OnPrivateX::SetUp();
+        close(out_fd); // the program holds the only writing end
+        out_fd = -1;
+    }
+    void TearDown() override
+    {
+        if (reader >= 0)
+            close(reader);
+    }
+    int reader = -1;
+};
+
+// Nothing is printed after start-up, so a reader that goes away once it has the start-up lines
+// changes nothing: the window stays and Esc ends the run with 0. (Lines held back until exit
+// would be written then, into a pipe with no reader, and SIGPIPE would end the run instead.)
+TEST_F(ThroughAPipe, ReaderLeavingAfterTheStartupLinesChangesNothing)
+{
+    const std::vector<std::string> lines = read_lines(reader, 15, settle());
+    ASSERT_TRUE(program->running()) << "the program ended before Esc; stderr:\n" << program->err();
+    expect_startup_output(joined_lines(lines));
+    close(reader);
+    reader = -1;
+
+    // The window still answers keys after the reader left.
+    screen->keys(window, {"p"});
+    std::vector<std::string> failed =
+        screen->wait_for(window, {{"funnel", {320, 240}, yellow}}, "pipe_riding");
+    EXPECT_TRUE(failed.empty()) << "riding view after the reader left:" << joined(failed);
+
+    screen->keys(window, {"Escape"});
+    EXPECT_EQ(program->wait(patience()), 0);
+    EXPECT_EQ(without_driver_leaks(program->err()), "");
+}
+
+// A pipe whose reader is gone before the program writes: its first start-up line ends it by SIGPIPE,
+// as any writer into a closed pipe ends, and a shell reports 128 + 13. So a prompt for a missing
+// model that nobody can read never waits on its key either.
+TEST(Binary, ReaderGoneBeforeTheStartupLinesEndsItBySigpipe)
+{
+    PrivateX x;
+    ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
+    // The program inherits the default action for SIGPIPE, whatever ran this test.
+    signal(SIGPIPE, SIG_DFL);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    close(fds[0]);
+    Program program(EnvChanges{{"DISPLAY", x.display().c_str()}}, fds[1]);
+    close(fds[1]);
+    EXPECT_EQ(program.wait(patience()), 128 + SIGPIPE) << "(-1: still running)\nstderr:\n" << program.err();
 }
 
 } // namespace

@@ -54,8 +54,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
             const SpawnOptions& options)
 {
     const SpawnOptions& o = options;
-    if (o.in_fd >= 0 || o.out_fd >= 0 || o.err_fd >= 0 || o.keep_fd >= 0 || o.address_space > 0) {
-        fprintf(stderr, "spawn: descriptors and address-space limits are not handed to children on Windows\n");
+    if (o.in_fd >= 0 || o.out_fd >= 0 || o.err_fd >= 0 || o.keep_fd >= 0 || o.address_space > 0 || o.new_session) {
+        fprintf(stderr, "spawn: descriptors, address-space limits and sessions are not set up for children on Windows\n");
         return -1;
     }
     // The program by its path with Windows' separators (a path from the build, such as

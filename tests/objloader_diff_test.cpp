@@ -197,8 +197,8 @@ const char* const kIndices[] = {
 // Words that begin like a record's keyword, or are one in another case: each is a word of its own
 // that no record starts with, and its line is skipped.
 const char* const kKeywordLookalikes[] = {
-    "vx", "vtx", "vnx", "fx", "vv", "vtt", "vnn", "ff",  "vtn", "vnt", "fv", "v1", "vt1", "vn1", "f1",
-    "v.", "vt-", "vn+", "f/", "v#", "f#", "V",  "VT",  "Vn",  "vN",  "F",  "vp", "vtv", "vf",  "fvt",
+    "vx", "vtx", "vnx", "fx", "vv", "vtt", "vnn", "ff", "vtn", "vnt", "fv", "v1", "vt1", "vn1", "f1",
+    "v.", "vt-", "vn+", "f/", "v#", "f#",  "V",   "VT", "Vn",  "vN",  "F",  "vp", "vtv", "vf",  "fvt",
 };
 
 ObjResult run(ObjReader reader, const std::string& path)

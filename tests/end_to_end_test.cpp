@@ -67,7 +67,7 @@ class PrivateX {
 public:
     PrivateX()
     {
-        log_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_xvfb_" + std::to_string(getpid()) + ".log";
+        log_ = std::string(YARDLOOP_BINARY_DIR) + "/end_to_end_test_xvfb_" + std::to_string(getpid()) + ".log";
         // A numbered display takes its lock file or gives up, so parallel servers never share one.
         for (int attempt = 0; attempt < 40 && display_.empty(); ++attempt)
             start(":" + std::to_string(300 + (getpid() * 7 + attempt * 37) % 600));
@@ -133,8 +133,8 @@ class Program {
 public:
     explicit Program(const EnvChanges& env_changes)
     {
-        out_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".out";
-        err_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".err";
+        out_ = std::string(YARDLOOP_BINARY_DIR) + "/end_to_end_test_" + std::to_string(getpid()) + ".out";
+        err_ = std::string(YARDLOOP_BINARY_DIR) + "/end_to_end_test_" + std::to_string(getpid()) + ".err";
         std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
         argv.push_back(std::string(YARDLOOP_BINARY_DIR) + "/yardloop");
         // The GL driver is unloaded at glfwTerminate and leaves allocations LeakSanitizer reports

@@ -1,4 +1,5 @@
-// Real frames read back from the context, probed at points projected from the scene's geometry.
+// Real frames read back from the context, probed at points projected from the scene's geometry, and the
+// frame loop's order seen through events put into the window's queue.
 #include <gtest/gtest.h>
 
 #include <chrono>

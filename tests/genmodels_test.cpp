@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/emulation.h"
+#include "tests/support/models.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
@@ -30,11 +31,10 @@ std::string first_difference(const std::string& got, const std::string& want)
 // genmodels run to its end with folder as its argument.
 Captured genmodels(const std::string& folder)
 {
-    std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
+    std::vector<std::string> argv = emulator();
     argv.push_back(GENMODELS_BIN);
     argv.push_back(folder);
-    const double patience = std::strlen(YARDLOOP_EMULATOR) > 0 ? 600.0 : 60.0;
-    return run_captured(argv, environment(), patience);
+    return run_captured(argv, environment(), patience());
 }
 
 TEST(Genmodels, WritesTheShippedModelsAgain)
@@ -45,9 +45,9 @@ TEST(Genmodels, WritesTheShippedModelsAgain)
                              << run.out << "stderr:\n"
                              << run.err;
 
-    for (const char* model : {"unitcube.obj", "cylinder.obj", "cone.obj", "torus.obj"}) {
+    for (const char* model : model_files) {
         SCOPED_TRACE(model);
-        const std::string shipped = read_file(std::string(YARDLOOP_ROOT) + "/models/" + model);
+        const std::string shipped = read_file(model_path(model));
         ASSERT_FALSE(shipped.empty());
         EXPECT_EQ(first_difference(read_file(dir.path() + "/" + model), shipped), "");
     }

@@ -248,7 +248,7 @@ TEST(ReaderLimits, OutOfMemoryIsAFailedLoad)
 struct Repeated {
     const char* name;
     std::string (*text)(); // nullptr: the file does not exist
-    bool result;
+    enum { kLoads, kFails, kEither } result;
     uint64_t room; // bytes beyond obj_load_child's own address space (0: no limit)
 };
 
@@ -309,8 +309,13 @@ TEST_P(ReaderRepeats, GiveBackTheirPagesAndFiles)
                           &mapped_before, &mapped_after, &fds_before, &fds_after),
               6)
         << report;
-    EXPECT_EQ(c.result ? good : failed, kLoads) << "every load must end the same way: " << report;
-    if (c.room > 0) {
+    if (c.result == Repeated::kEither) {
+        EXPECT_TRUE(good == kLoads || failed == kLoads) << "every load must end the same way: " << report;
+    } else {
+        EXPECT_EQ(c.result == Repeated::kLoads ? good : failed, kLoads)
+            << "every load must end the same way: " << report;
+    }
+    if (c.result == Repeated::kFails && c.room > 0) {
         EXPECT_NE(out.find("Not enough memory to read the file\n"), std::string::npos)
             << "the loads did not run out of memory:\n"
             << out.substr(0, 400);
@@ -324,11 +329,15 @@ TEST_P(ReaderRepeats, GiveBackTheirPagesAndFiles)
 
 INSTANTIATE_TEST_SUITE_P(
     ReaderLimits, ReaderRepeats,
-    ::testing::Values(Repeated{"ModelOf5000Faces", faces_5000, true, 0},
-                      Repeated{"MissingFile", nullptr, false, 0},
-                      Repeated{"RejectedAtItsLastFace", rejected_at_its_last_face, false, 0},
-                      Repeated{"IndexBeyondItsTable", index_beyond_its_table, false, 0},
-                      Repeated{"OutOfMemory", model_of_200000, false, 16 * kMiB}),
+    ::testing::Values(Repeated{"ModelOf5000Faces", faces_5000, Repeated::kLoads, 0},
+                      Repeated{"MissingFile", nullptr, Repeated::kFails, 0},
+                      Repeated{"RejectedAtItsLastFace", rejected_at_its_last_face, Repeated::kFails, 0},
+                      Repeated{"IndexBeyondItsTable", index_beyond_its_table, Repeated::kFails, 0},
+                      // Far too little room: memory runs out while the tables grow.
+                      Repeated{"OutOfMemoryEarly", model_of_200000, Repeated::kFails, 1 * kMiB},
+                      // Natively it runs out after the faces have been gathered; under qemu, whose
+                      // reserved space is used otherwise, the loads may succeed.
+                      Repeated{"OutOfMemoryLate", model_of_200000, Repeated::kEither, 16 * kMiB}),
     [](const ::testing::TestParamInfo<Repeated>& info) { return std::string(info.param.name); });
 
 // Standard output on a pipe is fully buffered: the prompt of a missing file must reach it while

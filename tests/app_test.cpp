@@ -17,6 +17,9 @@
 #include "tests/support/gl_context.h"
 #include "tests/support/start_state.h"
 
+// The frame loop's tests put events into the X server's queue: on X11 only (a Windows build runs
+// them as a test reported skipped, tests/CMakeLists.txt).
+#ifndef _WIN32
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -28,6 +31,7 @@ extern "C" {
 Display* glfwGetX11Display(void);
 Window glfwGetX11Window(GLFWwindow* window);
 }
+#endif
 
 namespace {
 
@@ -325,6 +329,7 @@ TEST_F(PixelsTest, TallWindowStaysUndistorted)
 }
 
 // --- the frame loop ---
+#ifndef _WIN32
 
 // Puts a tap (press and release) of a key into the window's event queue, as the X server delivers a
 // key to the window: the next event poll, and no earlier call, hands it to the key callback.
@@ -524,5 +529,7 @@ TEST_F(FrameLoop, APassPresentsTheFrameItDrew)
     expect_probes(f, {{"body, seen from the orbit view", {0.0f, 1.2f, 2.0f}, red},
                       {"sky, upper left", {-12.0f, 10.0f, 0.0f}, white}});
 }
+
+#endif
 
 } // namespace

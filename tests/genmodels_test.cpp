@@ -1,9 +1,11 @@
 // The model generator: run into a temporary folder, it writes the four shipped models byte for byte.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,8 @@ TEST_P(GenmodelsFolder, ExitsNonZero)
     const Unwritable& u = GetParam();
     TempDir dir("yardloop-genmodels");
     const std::string folder = u.make(dir);
+    if (folder.empty())
+        GTEST_SKIP() << u.what << ": no such device on this system";
     Captured run = genmodels(folder);
     EXPECT_NE(run.status, 0) << u.what << ": genmodels " << folder << " reported success\nstderr:\n"
                              << run.err;
@@ -93,15 +97,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  "unitcube.obj"},
                       Unwritable{"LastModelIsAFolder",
                                  [](const TempDir& d) {
-                                     mkdir((d.path() + "/torus.obj").c_str(), 0755);
+                                     std::filesystem::create_directory(d.path() + "/torus.obj");
                                      return d.path();
                                  },
                                  "torus.obj"},
                       Unwritable{"DeviceFull",
                                  [](const TempDir& d) {
+#ifdef _WIN32
+                                     // Windows has no device that is always full ("" skips the case).
+                                     (void)d;
+                                     return std::string();
+#else
                                      return symlink("/dev/full", (d.path() + "/cone.obj").c_str()) == 0
                                                 ? d.path()
                                                 : d.path() + "/no-link";
+#endif
                                  },
                                  "cone.obj"}),
     [](const ::testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.what); });

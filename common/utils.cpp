@@ -5,14 +5,92 @@
 #include <cstdlib>
 #include <iostream>
 
+#if defined(GLFW_PLATFORM) && defined(__unix__)
+#include <unistd.h>
+
+// Standard error written to a scratch file for a while, then either shown or dropped.
+class HeldStderr {
+public:
+    HeldStderr()
+    {
+        fflush(stderr);
+        file_ = tmpfile();
+        saved_ = file_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0)
+            dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~HeldStderr() { end(true); }
+    void drop() { end(false); }
+
+private:
+    void end(bool show)
+    {
+        if (saved_ >= 0) {
+            fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+            if (show) {
+                rewind(file_);
+                char chunk[4096];
+                size_t n;
+                while ((n = fread(chunk, 1, sizeof chunk, file_)) > 0)
+                    fwrite(chunk, 1, n, stderr);
+                fflush(stderr);
+            }
+        }
+        if (file_)
+            fclose(file_);
+        file_ = nullptr;
+    }
+
+    FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+#endif
+
+// Starts GLFW on the platform it picks: Wayland where a compositor answers, else X11. When that
+// fails and an X display is named (a stale WAYLAND_DISPLAY left by an ended session, say), it starts
+// again on X11 alone; what the failed attempt wrote on stderr is shown only if X11 fails too.
+static bool StartGlfw()
+{
+#if defined(GLFW_PLATFORM) && defined(__unix__)
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display || !glfwPlatformSupported(GLFW_PLATFORM_X11))
+        return glfwInit();
+    HeldStderr held;
+    if (glfwInit())
+        return true;
+    glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+    if (!glfwInit())
+        return false;
+    held.drop();
+    return true;
+#else
+    return glfwInit();
+#endif
+}
+
+// The name desktops tie the window to its desktop entry by: the Wayland app id and the X11 class.
+// glfwDefaultWindowHints clears them, so they are set again with every set of hints.
+static void IdentityHints()
+{
+#ifdef GLFW_WAYLAND_APP_ID
+    glfwWindowHintString(GLFW_WAYLAND_APP_ID, "yardloop");
+#endif
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "yardloop");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "yardloop");
+}
+
 GLFWwindow* CreateWindow(const char* title)
 {
-    if (!glfwInit()) {
+    if (!StartGlfw()) {
         fprintf(stderr, "ERROR: could not start GLFW3\n");
         return nullptr;
     }
 
     // First ask for 4.1 core, then for any core forward-compatible context, then for anything.
+    IdentityHints();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
@@ -20,12 +98,14 @@ GLFWwindow* CreateWindow(const char* title)
     GLFWwindow* window = glfwCreateWindow(640, 480, title, nullptr, nullptr);
     if (!window) {
         glfwDefaultWindowHints();
+        IdentityHints();
         glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
         window = glfwCreateWindow(640, 480, title, nullptr, nullptr);
     }
     if (!window) {
         glfwDefaultWindowHints();
+        IdentityHints();
         window = glfwCreateWindow(640, 480, title, nullptr, nullptr);
     }
     if (!window)

@@ -26,6 +26,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 
 namespace glm {
@@ -60,6 +61,20 @@ std::string run_tool(const std::vector<std::string>& argv, const std::vector<std
     Captured c = run_captured(argv, env, patience());
     *status = c.status;
     return c.out;
+}
+
+// A folder for XDG_RUNTIME_DIR that holds no Wayland socket.
+const std::string& empty_runtime_dir()
+{
+    static TempDir dir("binary_test_xdg");
+    return dir.path();
+}
+
+// The program's environment on X11 alone, at display (unset when null): with no WAYLAND_DISPLAY
+// and no Wayland socket in its runtime folder, GLFW cannot pick Wayland even in a Wayland session.
+EnvChanges on_x11(const char* display)
+{
+    return {{"DISPLAY", display}, {"WAYLAND_DISPLAY", nullptr}, {"XDG_RUNTIME_DIR", empty_runtime_dir().c_str()}};
 }
 
 // A private X server, so that focus, keys and screenshots belong to this test alone.
@@ -437,7 +452,7 @@ TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
     const std::vector<std::pair<const char*, const char*>> cases = {{"DISPLAY unset", nullptr},
                                                                     {"DISPLAY at nothing", ":987"}};
     for (const auto& c : cases) {
-        Program program(EnvChanges{{"DISPLAY", c.second}, {"WAYLAND_DISPLAY", nullptr}});
+        Program program(on_x11(c.second));
         EXPECT_EQ(program.wait(patience()), 1) << c.first;
         EXPECT_EQ(without_driver_leaks(program.err()),
                   "ERROR: could not start GLFW3\nERROR: could not open window with GLFW3\n")
@@ -453,7 +468,7 @@ protected:
     {
         ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
         screen = std::make_unique<Screen>(x.display());
-        program = std::make_unique<Program>(EnvChanges{{"DISPLAY", x.display().c_str()}});
+        program = std::make_unique<Program>(on_x11(x.display().c_str()));
         window = screen->find_window(*program);
         ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\" on " << x.display()
                                      << "; stderr:\n"

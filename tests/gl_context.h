@@ -1,4 +1,5 @@
-// One hidden 640x480 window with a current OpenGL 4.1 core context per test binary, and frame reading.
+// One hidden 640x480 window on X11 with a current OpenGL 4.1 core context per test binary, and frame
+// reading.
 // The scene is started on it with the program's own start_scene (app.h).
 #pragma once
 
@@ -9,13 +10,23 @@
 #include <cstdio>
 #include <vector>
 
+// Starts GLFW on X11, the windowing system of the GL tests, whatever the session around them: a
+// hidden window's frames are read back from its default framebuffer, which X11 keeps for it.
+inline bool start_glfw_on_x11()
+{
+#ifdef GLFW_PLATFORM
+    glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+#endif
+    return glfwInit();
+}
+
 // Opens the window on first use and keeps it for the life of the process; null when it cannot.
 inline GLFWwindow* gl_window()
 {
     static GLFWwindow* window = [] {
         GLFWwindow* w = nullptr;
-        if (!glfwInit()) {
-            fprintf(stderr, "gl_window: glfwInit failed (is DISPLAY set?)\n");
+        if (!start_glfw_on_x11()) {
+            fprintf(stderr, "gl_window: glfwInit failed on X11 (is DISPLAY set?)\n");
             return w;
         }
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);

@@ -14,6 +14,7 @@
 
 #include "shell.h"
 #include "state.h"
+#include "tests/gl_context.h"
 
 namespace glm {
 void PrintTo(const vec3& v, std::ostream* os)
@@ -40,8 +41,8 @@ GLFWwindow* test_window()
 {
     static GLFWwindow* window = [] {
         GLFWwindow* w = nullptr;
-        if (!glfwInit()) {
-            fprintf(stderr, "shell_test: glfwInit failed (is DISPLAY set to a running X server?)\n");
+        if (!start_glfw_on_x11()) {
+            fprintf(stderr, "shell_test: glfwInit failed on X11 (is DISPLAY set to a running X server?)\n");
             return w;
         }
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);

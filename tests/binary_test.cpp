@@ -340,39 +340,27 @@ Probe at(const View& v, const char* what, glm::vec3 world, glm::ivec3 colour)
     return {what, v.pixel(world), colour, false};
 }
 
+// A display server of the test's own, with the program's window on it: found, looked at, typed
+// into and resized with that system's tools.
 class Screen {
 public:
-    explicit Screen(const std::string& display) : env_(environment({{"DISPLAY", display.c_str()}})) {}
-
-    std::string tool(const std::vector<std::string>& argv, int* status = nullptr)
-    {
-        int s = 0;
-        std::string out = run_tool(argv, env_, &s);
-        if (status)
-            *status = s;
-        return out;
-    }
-
-    // Polls for a visible window titled exactly "Yardloop 2022" while the program runs.
-    std::string find_window(Program& program)
-    {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
-        while (Clock::now() < deadline && program.running()) {
-            std::vector<std::string> ids =
-                words_of(tool({"xdotool", "search", "--onlyvisible", "--name", "^Yardloop 2022$"}));
-            if (!ids.empty())
-                return ids[0];
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "";
-    }
-
-    bool grab(const std::string& window, Image& img)
-    {
-        int status = 0;
-        std::string data = tool({"import", "-window", window, "-depth", "8", "ppm:-"}, &status);
-        return status == 0 && parse_ppm(data, img);
-    }
+    virtual ~Screen() = default;
+    // "" when the server runs, else what went wrong and its log.
+    virtual std::string failure() const = 0;
+    // The variables that point the program at this server, and at no other windowing system.
+    virtual EnvChanges program_env() const = 0;
+    // Polls for a visible window titled exactly "Yardloop 2022" while the program runs; "" if none.
+    virtual std::string find_window(Program& program) = 0;
+    // The window's title and size, "TITLE WxH".
+    virtual std::string title_and_size(const std::string& window) = 0;
+    // How the windowing system names the window's program, and what it should say.
+    virtual std::string identity(const std::string& window) = 0;
+    virtual std::string expected_identity() const = 0;
+    virtual bool grab(const std::string& window, Image& img) = 0;
+    virtual void keys(const std::string& window, const std::vector<std::string>& names) = 0;
+    virtual bool resize(const std::string& window, int width, int height) = 0;
+    // The server's log, for failure messages.
+    virtual std::string log() const = 0;
 
     // Screenshots until every probe holds or settle() runs out; the last picture is kept as name.ppm,
     // and what it showed at each failed probe is returned.
@@ -414,14 +402,18 @@ public:
         return failed;
     }
 
-    void keys(const std::string& window, const std::vector<std::string>& names)
+protected:
+    // Runs a tool against this server; status receives its exit status.
+    std::string tool(const std::vector<std::string>& argv, int* status = nullptr) const
     {
-        std::vector<std::string> argv = {"xdotool", "windowfocus", "--sync", window, "key", "--delay", "30"};
-        argv.insert(argv.end(), names.begin(), names.end());
-        int status = 0;
-        tool(argv, &status);
-        EXPECT_EQ(status, 0) << "xdotool key failed";
+        int s = 0;
+        std::string out = run_tool(argv, env_, &s);
+        if (status)
+            *status = s;
+        return out;
     }
+
+    std::vector<std::string> env_;
 
 private:
     static void save(const Image& img, const std::string& name)
@@ -430,9 +422,231 @@ private:
         f << "P6\n" << img.width << " " << img.height << "\n255\n";
         f.write(reinterpret_cast<const char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
     }
-
-    std::vector<std::string> env_;
 };
+
+// A private Xvfb: windows found and typed into with xdotool, pictures taken with ImageMagick's import.
+class XScreen : public Screen {
+public:
+    XScreen() { env_ = environment(on_x11(x_.display().c_str())); }
+    std::string failure() const override { return x_.display().empty() ? "no private Xvfb:\n" + x_.log() : ""; }
+    EnvChanges program_env() const override { return on_x11(x_.display().c_str()); }
+    std::string log() const override { return x_.log(); }
+
+    std::string find_window(Program& program) override
+    {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+        while (Clock::now() < deadline && program.running()) {
+            std::vector<std::string> ids =
+                words_of(tool({"xdotool", "search", "--onlyvisible", "--name", "^Yardloop 2022$"}));
+            if (!ids.empty())
+                return ids[0];
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+
+    std::string title_and_size(const std::string& window) override
+    {
+        std::string title = tool({"xdotool", "getwindowname", window});
+        if (!title.empty() && title.back() == '\n')
+            title.pop_back();
+        const std::string geometry = tool({"xdotool", "getwindowgeometry", window});
+        const size_t at = geometry.find("Geometry: ");
+        return title + " " + (at == std::string::npos ? "?" : words_of(geometry.substr(at + 10))[0]);
+    }
+
+    std::string identity(const std::string& window) override { return tool({"xprop", "-id", window, "WM_CLASS"}); }
+    std::string expected_identity() const override { return "WM_CLASS(STRING) = \"yardloop\", \"yardloop\"\n"; }
+
+    bool grab(const std::string& window, Image& img) override
+    {
+        int status = 0;
+        std::string data = tool({"import", "-window", window, "-depth", "8", "ppm:-"}, &status);
+        return status == 0 && parse_ppm(data, img);
+    }
+
+    void keys(const std::string& window, const std::vector<std::string>& names) override
+    {
+        std::vector<std::string> argv = {"xdotool", "windowfocus", "--sync", window, "key", "--delay", "30"};
+        argv.insert(argv.end(), names.begin(), names.end());
+        int status = 0;
+        tool(argv, &status);
+        EXPECT_EQ(status, 0) << "xdotool key failed";
+    }
+
+    bool resize(const std::string& window, int width, int height) override
+    {
+        int status = 0;
+        tool({"xdotool", "windowsize", "--sync", window, std::to_string(width), std::to_string(height)}, &status);
+        return status == 0;
+    }
+
+private:
+    PrivateX x_;
+};
+
+// A private headless sway (the pixman renderer, no Xwayland) in a runtime folder of its own: windows
+// found and resized through swaymsg, pictures taken with grim, keys typed by wl_keys through the
+// virtual-keyboard protocol.
+class SwayScreen : public Screen {
+public:
+    SwayScreen() : dir_("binary_test_sway")
+    {
+        const std::string config = dir_.write("config", "xwayland disable\n"
+                                                        "default_border none\n"
+                                                        "default_floating_border none\n"
+                                                        "for_window [app_id=\".*\"] floating enable\n");
+        log_ = dir_.path() + "/sway.log";
+        pid_ = spawn({"sway", "-c", config},
+                     environment({{"XDG_RUNTIME_DIR", dir_.path().c_str()},
+                                  {"WLR_BACKENDS", "headless"},
+                                  {"WLR_RENDERER", "pixman"},
+                                  {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                  {"DISPLAY", nullptr},
+                                  {"WAYLAND_DISPLAY", nullptr},
+                                  {"SWAYSOCK", nullptr}}),
+                     "", "/dev/null", log_);
+        // The compositor's socket and its IPC socket appear in the runtime folder.
+        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+        while (Clock::now() < deadline && (wayland_.empty() || ipc_.empty()) && pid_ > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (const std::string& name : words_of(tool_in_dir({"ls", dir_.path()}))) {
+                if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos)
+                    wayland_ = name;
+                if (name.rfind("sway-ipc.", 0) == 0)
+                    ipc_ = dir_.path() + "/" + name;
+            }
+        }
+        env_ = environment({{"XDG_RUNTIME_DIR", dir_.path().c_str()},
+                            {"WAYLAND_DISPLAY", wayland_.c_str()},
+                            {"SWAYSOCK", ipc_.c_str()},
+                            {"DISPLAY", nullptr}});
+        int status = 1;
+        if (!wayland_.empty() && !ipc_.empty())
+            tool({"swaymsg", "-t", "get_version"}, &status);
+        ready_ = status == 0;
+    }
+    ~SwayScreen() override
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            wait_exit(pid_, 10.0);
+        }
+    }
+    std::string failure() const override { return ready_ ? "" : "no private sway:\n" + log(); }
+    EnvChanges program_env() const override
+    {
+        return {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", wayland_.c_str()}, {"XDG_RUNTIME_DIR", dir_.path().c_str()}};
+    }
+    std::string log() const override { return read_file(log_); }
+
+    std::string find_window(Program& program) override
+    {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+        while (Clock::now() < deadline && program.running()) {
+            for (const std::string& line : lines_of(views()))
+                if (line.find(" visible=true ") != std::string::npos && ends_with(line, " Yardloop 2022"))
+                    return words_of(line)[0];
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+
+    std::string title_and_size(const std::string& window) override
+    {
+        const std::vector<std::string> w = words_of(view(window));
+        if (w.size() < 9)
+            return "?";
+        std::string title = w[8];
+        for (size_t i = 9; i < w.size(); ++i)
+            title += " " + w[i];
+        return title + " " + w[6] + "x" + w[7];
+    }
+
+    // The compositor's own record of the window: the shell it came through and its app id.
+    std::string identity(const std::string& window) override
+    {
+        return tool({"sh", "-c",
+                     "swaymsg -r -t get_tree | jq -c '[recurse(.nodes[]?, .floating_nodes[]?) | select(.id == " +
+                         window + ") | {shell, app_id, name}]'"});
+    }
+    std::string expected_identity() const override
+    {
+        return "[{\"shell\":\"xdg_shell\",\"app_id\":\"yardloop\",\"name\":\"Yardloop 2022\"}]\n";
+    }
+
+    bool grab(const std::string& window, Image& img) override
+    {
+        const std::vector<std::string> w = words_of(view(window));
+        if (w.size() < 8)
+            return false;
+        int status = 0;
+        std::string data =
+            tool({"grim", "-t", "ppm", "-g", w[4] + "," + w[5] + " " + w[6] + "x" + w[7], "-"}, &status);
+        return status == 0 && parse_ppm(data, img);
+    }
+
+    void keys(const std::string&, const std::vector<std::string>& names) override
+    {
+        ASSERT_STRNE(YARDLOOP_WL_KEYS, "") << "wl_keys is not built (YARDLOOP_VIRTUAL_KEYBOARD_XML)";
+        std::vector<std::string> argv = {YARDLOOP_WL_KEYS, "--delay", "30"};
+        argv.insert(argv.end(), names.begin(), names.end());
+        int status = 0;
+        tool(argv, &status);
+        EXPECT_EQ(status, 0) << "wl_keys failed";
+    }
+
+    bool resize(const std::string& window, int width, int height) override
+    {
+        int status = 0;
+        tool({"swaymsg", "[con_id=" + window + "]", "resize", "set", "width", std::to_string(width), "px",
+              "height", std::to_string(height), "px"},
+             &status);
+        return status == 0;
+    }
+
+private:
+    static bool ends_with(const std::string& s, const std::string& tail)
+    {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    }
+    std::string tool_in_dir(const std::vector<std::string>& argv) const
+    {
+        int status = 0;
+        return run_tool(argv, environment(), &status);
+    }
+    // Every view of the compositor, a line each: id, shell, app id, visible=, x, y, width, height, title.
+    std::string views()
+    {
+        return tool({"sh", "-c",
+                     "swaymsg -r -t get_tree | jq -r 'recurse(.nodes[]?, .floating_nodes[]?) | "
+                     "select(.type == \"con\" or .type == \"floating_con\") | select(.pid != null) | "
+                     "\"\\(.id) \\(.shell) \\(.app_id) visible=\\(.visible) \\(.rect.x) \\(.rect.y) "
+                     "\\(.rect.width) \\(.rect.height) \\(.name)\"'"});
+    }
+    std::string view(const std::string& window)
+    {
+        for (const std::string& line : lines_of(views()))
+            if (!words_of(line).empty() && words_of(line)[0] == window)
+                return line;
+        return "";
+    }
+
+    TempDir dir_;
+    std::string log_, wayland_, ipc_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// The session the end-to-end tests run in: YARDLOOP_E2E_SESSION=sway for a private headless sway,
+// otherwise a private Xvfb.
+std::unique_ptr<Screen> new_screen()
+{
+    const char* session = getenv("YARDLOOP_E2E_SESSION");
+    if (session && std::string(session) == "sway")
+        return std::make_unique<SwayScreen>();
+    return std::make_unique<XScreen>();
+}
 
 std::string joined(const std::vector<std::string>& v)
 {
@@ -461,30 +675,35 @@ TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
     }
 }
 
-// The program started on a private X server of its own, with its window found.
-class OnPrivateX : public ::testing::Test {
+// The program started on a private display server of its own, with its window found.
+class InSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
-        screen = std::make_unique<Screen>(x.display());
-        program = std::make_unique<Program>(on_x11(x.display().c_str()));
+        screen = new_screen();
+        ASSERT_EQ(screen->failure(), "");
+        program = std::make_unique<Program>(screen->program_env());
         window = screen->find_window(*program);
-        ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\" on " << x.display()
-                                     << "; stderr:\n"
-                                     << program->err() << "Xvfb:\n"
-                                     << x.log();
+        ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\"; stderr:\n"
+                                     << program->err() << "server's log:\n"
+                                     << screen->log();
+    }
+    void TearDown() override
+    {
+        // The program goes before its server.
+        program.reset();
+        screen.reset();
     }
 
-    // Declared first, so the program and the screen are gone before the X server stops.
-    PrivateX x;
     std::unique_ptr<Screen> screen;
     std::unique_ptr<Program> program;
     std::string window;
 };
 
-TEST_F(OnPrivateX, StartsPrintsItsStartupAndEscEndsIt)
+TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
 {
+    // The name that ties the window to the desktop entry.
+    EXPECT_EQ(screen->identity(window), screen->expected_identity());
 
     screen->keys(window, {"Escape"});
     EXPECT_EQ(program->wait(patience()), 0);
@@ -492,13 +711,11 @@ TEST_F(OnPrivateX, StartsPrintsItsStartupAndEscEndsIt)
     expect_startup_output(program->out());
 }
 
-TEST_F(OnPrivateX, EndToEndKeysAndPixels)
+TEST_F(InSession, EndToEndKeysAndPixels)
 {
 
     // The window: its title and its 640x480 size.
-    EXPECT_EQ(screen->tool({"xdotool", "getwindowname", window}), "Yardloop 2022\n");
-    EXPECT_NE(screen->tool({"xdotool", "getwindowgeometry", window}).find("Geometry: 640x480"),
-              std::string::npos);
+    EXPECT_EQ(screen->title_and_size(window), "Yardloop 2022 640x480");
 
     // Orbit view at start: level from +z; world (x, y) lands on pixel (320 + 16x, 240 - 16y).
     const View start = orbit_view(0.0, 90.0);
@@ -575,13 +792,11 @@ TEST_F(OnPrivateX, EndToEndKeysAndPixels)
     expect_startup_output(program->out());
 }
 
-TEST_F(OnPrivateX, ResizedWindowIsFilledAndUndistorted)
+TEST_F(InSession, ResizedWindowIsFilledAndUndistorted)
 {
     // Stood upright, the window's 480 columns span 30 units and its 640 rows 40: the picture fills it,
     // centred, at 16 pixels per unit both ways; world (x, y) lands on pixel (240 + 16x, 320 - 16y).
-    int status = 0;
-    screen->tool({"xdotool", "windowsize", "--sync", window, "480", "640"}, &status);
-    ASSERT_EQ(status, 0) << "xdotool windowsize failed";
+    ASSERT_TRUE(screen->resize(window, 480, 640)) << "the window could not be resized";
     const View tall = orbit_view(0.0, 90.0, 480, 640);
     ASSERT_EQ(tall.pixel({1.0f, 1.0f, 0.0f}), glm::ivec2(256, 304));
     const std::vector<Probe> probes = {

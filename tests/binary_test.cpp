@@ -524,16 +524,25 @@ public:
         int status = 1;
         if (!wayland_.empty() && !ipc_.empty())
             tool({"swaymsg", "-t", "get_version"}, &status);
-        ready_ = status == 0;
+        ready_ = status == 0 && start_keyboard();
     }
     ~SwayScreen() override
     {
+        if (keys_in_ >= 0)
+            close(keys_in_);
+        if (keys_out_ >= 0)
+            close(keys_out_);
+        if (keys_pid_ > 0)
+            wait_exit(keys_pid_, 10.0);
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             wait_exit(pid_, 10.0);
         }
     }
-    std::string failure() const override { return ready_ ? "" : "no private sway:\n" + log(); }
+    std::string failure() const override
+    {
+        return ready_ ? "" : "no private sway with a keyboard:\n" + log() + "wl_keys: " + read_file(keys_log_);
+    }
     EnvChanges program_env() const override
     {
         return {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", wayland_.c_str()}, {"XDG_RUNTIME_DIR", dir_.path().c_str()}};
@@ -588,12 +597,13 @@ public:
 
     void keys(const std::string&, const std::vector<std::string>& names) override
     {
-        ASSERT_STRNE(YARDLOOP_WL_KEYS, "") << "wl_keys is not built (YARDLOOP_VIRTUAL_KEYBOARD_XML)";
-        std::vector<std::string> argv = {YARDLOOP_WL_KEYS, "--delay", "30"};
-        argv.insert(argv.end(), names.begin(), names.end());
-        int status = 0;
-        tool(argv, &status);
-        EXPECT_EQ(status, 0) << "wl_keys failed";
+        ASSERT_GE(keys_in_, 0) << "no keyboard: " << read_file(keys_log_);
+        std::string line;
+        for (const std::string& name : names)
+            line += name + " ";
+        line.back() = '\n';
+        ASSERT_EQ(write(keys_in_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        EXPECT_EQ(keys_answer(), "sent") << read_file(keys_log_);
     }
 
     bool resize(const std::string& window, int width, int height) override
@@ -606,6 +616,39 @@ public:
     }
 
 private:
+    // wl_keys --serve, a keyboard for the whole session: key names go in on a pipe, "sent" comes back.
+    bool start_keyboard()
+    {
+        if (std::strlen(YARDLOOP_WL_KEYS) == 0) {
+            write_file(keys_log_, "not built (YARDLOOP_VIRTUAL_KEYBOARD_XML)\n");
+            return false;
+        }
+        signal(SIGPIPE, SIG_IGN); // a keyboard that died shows as a failed write, not as the end of the test
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            return false;
+        SpawnOptions o;
+        o.in_fd = in[0];
+        o.out_fd = out[1];
+        o.err_path = keys_log_;
+        keys_pid_ = spawn({YARDLOOP_WL_KEYS, "--delay", "30", "--serve"}, env_, o);
+        close(in[0]);
+        close(out[1]);
+        keys_in_ = in[1];
+        keys_out_ = out[0];
+        return keys_answer() == "ready";
+    }
+    // wl_keys' next line, or "" when none comes within patience().
+    std::string keys_answer()
+    {
+        std::string line;
+        pollfd p{keys_out_, POLLIN, 0};
+        char c;
+        while (poll(&p, 1, static_cast<int>(patience() * 1000)) > 0 && read(keys_out_, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+    static void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
     static bool ends_with(const std::string& s, const std::string& tail)
     {
         return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -634,7 +677,9 @@ private:
 
     TempDir dir_;
     std::string log_, wayland_, ipc_;
-    pid_t pid_ = -1;
+    std::string keys_log_ = dir_.path() + "/wl_keys.log";
+    pid_t pid_ = -1, keys_pid_ = -1;
+    int keys_in_ = -1, keys_out_ = -1;
     bool ready_ = false;
 };
 
@@ -703,7 +748,9 @@ protected:
 TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
 {
     // The name that ties the window to the desktop entry.
-    EXPECT_EQ(screen->identity(window), screen->expected_identity());
+    const std::string identity = screen->identity(window);
+    printf("the window's identity: %s", identity.c_str());
+    EXPECT_EQ(identity, screen->expected_identity());
 
     screen->keys(window, {"Escape"});
     EXPECT_EQ(program->wait(patience()), 0);

@@ -1,7 +1,12 @@
 // wl_keys: presses and releases named keys (xkb key names: a, space, Escape) in the focused window
-// of a Wayland compositor, through its virtual-keyboard protocol: wl_keys [--delay MS] KEY...
+// of a Wayland compositor, through its virtual-keyboard protocol.
+//   wl_keys [--delay MS] KEY...   the keys, then the keyboard goes away
+//   wl_keys [--delay MS] --serve  a keyboard that stays: each line of standard input is a list of
+//                                 keys, answered by "sent" on standard output once they are typed
 // The keys are real key codes of the standard keymap (evdev rules, pc105, us), which this keyboard
 // also hands to the compositor, so a client that reads key codes sees the keys that were named.
+// A keyboard that stays is there before the window opens, as a real one would be: the seat has a
+// keyboard when the client starts, and the window's focus brings it the keyboard's keymap.
 #define _GNU_SOURCE
 #include <errno.h>
 #include <stdio.h>
@@ -72,35 +77,58 @@ static int fail(const char* what)
     return 1;
 }
 
+static struct xkb_keymap* keymap;
+static struct wl_display* display;
+static struct zwp_virtual_keyboard_v1* keyboard;
+static long delay = 30;
+
+// Presses and releases each of the n named keys, with the delay after each; false, with a message,
+// when a name gives no key or the connection broke.
+static int type_keys(char** names, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        xkb_keysym_t sym = xkb_keysym_from_name(names[i], XKB_KEYSYM_NO_FLAGS);
+        xkb_keycode_t code = sym == XKB_KEY_NoSymbol ? 0 : keycode_of(keymap, sym);
+        if (code == 0) {
+            fprintf(stderr, "wl_keys: no key gives \"%s\" in the keymap\n", names[i]);
+            return 0;
+        }
+        zwp_virtual_keyboard_v1_key(keyboard, now_ms(), code - 8, WL_KEYBOARD_KEY_STATE_PRESSED);
+        wl_display_roundtrip(display);
+        sleep_ms(delay / 2);
+        zwp_virtual_keyboard_v1_key(keyboard, now_ms(), code - 8, WL_KEYBOARD_KEY_STATE_RELEASED);
+        if (wl_display_roundtrip(display) < 0) {
+            fprintf(stderr, "wl_keys: the connection to the compositor broke\n");
+            return 0;
+        }
+        sleep_ms(delay);
+    }
+    return 1;
+}
+
 int main(int argc, char** argv)
 {
-    long delay = 30;
-    int first = 1;
-    if (argc > 2 && strcmp(argv[1], "--delay") == 0) {
-        delay = atol(argv[2]);
-        first = 3;
+    int first = 1, serve = 0;
+    if (argc > first + 1 && strcmp(argv[first], "--delay") == 0) {
+        delay = atol(argv[first + 1]);
+        first += 2;
     }
-    if (first >= argc)
-        return fail("usage: wl_keys [--delay MS] KEY...");
+    if (argc > first && strcmp(argv[first], "--serve") == 0) {
+        serve = 1;
+        ++first;
+    }
+    if (!serve && first >= argc)
+        return fail("usage: wl_keys [--delay MS] KEY... | wl_keys [--delay MS] --serve");
 
-    // The standard keymap, and every key name looked up in it before anything is sent.
+    // The standard keymap.
     struct xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     const struct xkb_rule_names names = {"evdev", "pc105", "us", "", ""};
-    struct xkb_keymap* keymap = context ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : NULL;
+    keymap = context ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : NULL;
     if (!keymap)
         return fail("cannot compile the keymap evdev/pc105/us");
-    xkb_keycode_t* codes = calloc((size_t)argc, sizeof *codes);
-    for (int i = first; i < argc; ++i) {
-        xkb_keysym_t sym = xkb_keysym_from_name(argv[i], XKB_KEYSYM_NO_FLAGS);
-        codes[i] = sym == XKB_KEY_NoSymbol ? 0 : keycode_of(keymap, sym);
-        if (codes[i] == 0) {
-            fprintf(stderr, "wl_keys: no key gives \"%s\" in the keymap\n", argv[i]);
-            return 1;
-        }
-    }
 
     // The compositor's seat and its virtual-keyboard manager.
-    struct wl_display* display = wl_display_connect(NULL);
+    display = wl_display_connect(NULL);
     if (!display)
         return fail("cannot connect to the Wayland display (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)");
     struct wl_registry* registry = wl_display_get_registry(display);
@@ -117,20 +145,27 @@ int main(int argc, char** argv)
     int fd = memfd_create("wl_keys-keymap", MFD_CLOEXEC);
     if (fd < 0 || write(fd, text, size) != (ssize_t)size)
         return fail("cannot write the keymap to a memory file");
-    struct zwp_virtual_keyboard_v1* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat);
+    keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat);
     zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, (uint32_t)size);
     if (wl_display_roundtrip(display) < 0)
         return fail("the compositor refused the virtual keyboard");
 
-    // Each key pressed, then released, with the delay after each.
-    for (int i = first; i < argc; ++i) {
-        zwp_virtual_keyboard_v1_key(keyboard, now_ms(), codes[i] - 8, WL_KEYBOARD_KEY_STATE_PRESSED);
-        wl_display_roundtrip(display);
-        sleep_ms(delay / 2);
-        zwp_virtual_keyboard_v1_key(keyboard, now_ms(), codes[i] - 8, WL_KEYBOARD_KEY_STATE_RELEASED);
-        if (wl_display_roundtrip(display) < 0)
-            return fail("the connection to the compositor broke");
-        sleep_ms(delay);
+    int ok = 1;
+    if (!serve) {
+        ok = type_keys(argv + first, argc - first);
+    } else {
+        printf("ready\n");
+        fflush(stdout);
+        char line[4096];
+        while (ok && fgets(line, sizeof line, stdin)) {
+            char* words[256];
+            int n = 0;
+            for (char* w = strtok(line, " \t\n"); w && n < 256; w = strtok(NULL, " \t\n"))
+                words[n++] = w;
+            ok = type_keys(words, n);
+            printf(ok ? "sent\n" : "failed\n");
+            fflush(stdout);
+        }
     }
 
     zwp_virtual_keyboard_v1_destroy(keyboard);
@@ -138,8 +173,7 @@ int main(int argc, char** argv)
     wl_display_disconnect(display);
     close(fd);
     free(text);
-    free(codes);
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
-    return 0;
+    return ok ? 0 : 1;
 }

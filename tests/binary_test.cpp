@@ -150,8 +150,12 @@ public:
     {
         out_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".out";
         err_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".err";
+        // YARDLOOP_E2E_PROGRAM names another command, such as an installed yardloop on the PATH.
+        const char* command = getenv("YARDLOOP_E2E_PROGRAM");
         std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
         argv.push_back(std::string(YARDLOOP_BINARY_DIR) + "/yardloop");
+        if (command && *command)
+            argv = words_of(command);
         // The GL driver is unloaded at glfwTerminate and leaves allocations LeakSanitizer reports
         // without a stack; the exit status stays the program's, and stderr is checked for leaks of ours.
         EnvChanges changes = env_changes;
@@ -425,11 +429,23 @@ private:
 };
 
 // A private Xvfb: windows found and typed into with xdotool, pictures taken with ImageMagick's import.
+// With stale_wayland, the program is also told of a Wayland session whose compositor is gone.
 class XScreen : public Screen {
 public:
-    XScreen() { env_ = environment(on_x11(x_.display().c_str())); }
+    explicit XScreen(bool stale_wayland) : stale_wayland_(stale_wayland)
+    {
+        env_ = environment(on_x11(x_.display().c_str()));
+    }
     std::string failure() const override { return x_.display().empty() ? "no private Xvfb:\n" + x_.log() : ""; }
-    EnvChanges program_env() const override { return on_x11(x_.display().c_str()); }
+    EnvChanges program_env() const override
+    {
+        EnvChanges env = on_x11(x_.display().c_str());
+        if (stale_wayland_) {
+            env.emplace_back("WAYLAND_DISPLAY", "wayland-gone");
+            env.emplace_back("XDG_SESSION_TYPE", "wayland");
+        }
+        return env;
+    }
     std::string log() const override { return x_.log(); }
 
     std::string find_window(Program& program) override
@@ -483,6 +499,7 @@ public:
 
 private:
     PrivateX x_;
+    bool stale_wayland_;
 };
 
 // A private headless sway (the pixman renderer, no Xwayland) in a runtime folder of its own: windows
@@ -683,14 +700,15 @@ private:
     bool ready_ = false;
 };
 
-// The session the end-to-end tests run in: YARDLOOP_E2E_SESSION=sway for a private headless sway,
-// otherwise a private Xvfb.
+// The session the end-to-end tests run in, from YARDLOOP_E2E_SESSION: "sway" for a private headless
+// sway, "x11-stale-wayland" for a private Xvfb with WAYLAND_DISPLAY naming no compositor, otherwise
+// a private Xvfb.
 std::unique_ptr<Screen> new_screen()
 {
-    const char* session = getenv("YARDLOOP_E2E_SESSION");
-    if (session && std::string(session) == "sway")
+    const std::string session = getenv("YARDLOOP_E2E_SESSION") ? getenv("YARDLOOP_E2E_SESSION") : "";
+    if (session == "sway")
         return std::make_unique<SwayScreen>();
-    return std::make_unique<XScreen>();
+    return std::make_unique<XScreen>(session == "x11-stale-wayland");
 }
 
 std::string joined(const std::vector<std::string>& v)

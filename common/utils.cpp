@@ -5,9 +5,30 @@
 #include <cstdlib>
 #include <iostream>
 
-#if defined(GLFW_PLATFORM) && defined(__unix__)
+#ifdef __unix__
 #include <unistd.h>
+#endif
 
+// GLFW 3.4's values of the hints below. A program built against older headers that runs on GLFW 3.4
+// (a package built on an older release and installed on a newer one) passes them by value.
+constexpr int kHintWaylandAppId = 0x00026001; // GLFW_WAYLAND_APP_ID
+constexpr int kHintPlatform = 0x00050003;     // GLFW_PLATFORM
+constexpr int kPlatformX11 = 0x00060004;      // GLFW_PLATFORM_X11
+#ifdef GLFW_PLATFORM
+static_assert(GLFW_WAYLAND_APP_ID == kHintWaylandAppId && GLFW_PLATFORM == kHintPlatform &&
+                  GLFW_PLATFORM_X11 == kPlatformX11,
+              "GLFW 3.4's hint values");
+#endif
+
+// Whether the GLFW library that runs, whatever the headers said, is 3.4 or later and knows them.
+static bool RunningGlfw34()
+{
+    int major = 0, minor = 0, revision = 0;
+    glfwGetVersion(&major, &minor, &revision);
+    return major > 3 || (major == 3 && minor >= 4);
+}
+
+#ifdef __unix__
 // Standard error written to a scratch file for a while, then either shown or dropped.
 class HeldStderr {
 public:
@@ -54,14 +75,14 @@ private:
 // again on X11 alone; what the failed attempt wrote on stderr is shown only if X11 fails too.
 static bool StartGlfw()
 {
-#if defined(GLFW_PLATFORM) && defined(__unix__)
+#ifdef __unix__
     const char* display = getenv("DISPLAY");
-    if (!display || !*display || !glfwPlatformSupported(GLFW_PLATFORM_X11))
+    if (!display || !*display || !RunningGlfw34())
         return glfwInit();
     HeldStderr held;
     if (glfwInit())
         return true;
-    glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+    glfwInitHint(kHintPlatform, kPlatformX11);
     if (!glfwInit())
         return false;
     held.drop();
@@ -75,9 +96,8 @@ static bool StartGlfw()
 // glfwDefaultWindowHints clears them, so they are set again with every set of hints.
 static void IdentityHints()
 {
-#ifdef GLFW_WAYLAND_APP_ID
-    glfwWindowHintString(GLFW_WAYLAND_APP_ID, "yardloop");
-#endif
+    if (RunningGlfw34())
+        glfwWindowHintString(kHintWaylandAppId, "yardloop");
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "yardloop");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "yardloop");
 }

@@ -19,6 +19,10 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 
+// GLFW's X11 window of a GLFW window, an X11 Window (an unsigned long), as glfw3native.h declares it;
+// that header would need the X extensions' development headers too.
+extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
+
 namespace {
 
 // GLFW's reports, one line each, in the order the attempts made them.
@@ -43,28 +47,19 @@ EnvChanges on_x11(EnvChanges more = {})
     return env;
 }
 
-// The ids of the windows that xdotool finds with these search options, in this process's DISPLAY.
-std::string xdotool_search(const std::string& options)
+// The standard output of a shell command.
+std::string output_of(const std::string& command)
 {
-    std::string ids;
-    FILE* p = popen(("xdotool search " + options + " 2>/dev/null").c_str(), "r");
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
     if (!p)
         return "popen failed";
     char chunk[256];
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, p)) > 0)
-        ids.append(chunk, n);
+        out.append(chunk, n);
     pclose(p);
-    return ids;
-}
-
-// The words of a text, each after a space.
-std::string joined_words(const std::string& text)
-{
-    std::string s;
-    for (const std::string& w : words_of(text))
-        s += " " + w;
-    return s;
+    return out;
 }
 
 // What a child that called CreateWindow left: its standard output (CreateWindow's lines, GLFW's
@@ -149,13 +144,11 @@ void report_platform(GLFWwindow*)
 #endif
 }
 
-// The X windows found by the window's title, by its class and by its instance name.
-void report_x11_names(GLFWwindow*)
+// The class and instance name that xprop reads on the window.
+void report_x11_names(GLFWwindow* window)
 {
     glfwPollEvents();
-    printf("titled:%s\n", joined_words(xdotool_search("--name '^window test$'")).c_str());
-    printf("class yardloop:%s\n", joined_words(xdotool_search("--class '^yardloop$'")).c_str());
-    printf("instance yardloop:%s\n", joined_words(xdotool_search("--classname '^yardloop$'")).c_str());
+    printf("%s", output_of("xprop -id " + std::to_string(glfwGetX11Window(window)) + " WM_CLASS").c_str());
 }
 
 // The lines of out that start with prefix.
@@ -245,12 +238,8 @@ TEST(CreateWindow, TheWindowIsNamedYardloopForTheDesktop)
         SCOPED_TRACE(cap ? cap : "driver's own version");
         const std::string out =
             create_window_in_child(on_x11({{"MESA_GL_VERSION_OVERRIDE", cap}}), report_x11_names).out;
-        const std::vector<std::string> titled = lines_starting(out, "titled:");
-        ASSERT_EQ(titled.size(), 1u) << out;
-        const std::string id = titled[0].substr(std::strlen("titled:"));
-        ASSERT_EQ(words_of(id).size(), 1u) << out;
-        EXPECT_EQ(lines_starting(out, "class yardloop:"), std::vector<std::string>{"class yardloop:" + id}) << out;
-        EXPECT_EQ(lines_starting(out, "instance yardloop:"), std::vector<std::string>{"instance yardloop:" + id})
+        EXPECT_EQ(lines_starting(out, "WM_CLASS"),
+                  std::vector<std::string>{"WM_CLASS(STRING) = \"yardloop\", \"yardloop\""})
             << out;
     }
 }

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "common/objloader.h"
-#include "tests/obj_capture.h"
+#include "tests/support/obj_capture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "common/obj_scan.h"
 #include "common/objloader.h"
-#include "tests/obj_capture.h"
-#include "tests/obj_reference.h"
+#include "tests/support/obj_capture.h"
+#include "tests/support/obj_reference.h"
 #include "tests/support/text.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "shell.h"
 #include "state.h"
-#include "tests/gl_context.h"
+#include "tests/support/gl_context.h"
 
 namespace glm {
 void PrintTo(const vec3& v, std::ostream* os)

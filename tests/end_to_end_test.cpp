@@ -66,7 +66,7 @@ std::string run_tool(const std::vector<std::string>& argv, const std::vector<std
 // A folder for XDG_RUNTIME_DIR that holds no Wayland socket.
 const std::string& empty_runtime_dir()
 {
-    static TempDir dir("binary_test_xdg");
+    static TempDir dir("end_to_end_test_xdg");
     return dir.path();
 }
 
@@ -82,7 +82,7 @@ class PrivateX {
 public:
     PrivateX()
     {
-        log_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_xvfb_" + std::to_string(getpid()) + ".log";
+        log_ = std::string(YARDLOOP_BINARY_DIR) + "/end_to_end_test_xvfb_" + std::to_string(getpid()) + ".log";
         // A numbered display takes its lock file or gives up, so parallel servers never share one.
         for (int attempt = 0; attempt < 40 && display_.empty(); ++attempt)
             start(":" + std::to_string(300 + (getpid() * 7 + attempt * 37) % 600));
@@ -148,8 +148,8 @@ class Program {
 public:
     explicit Program(const EnvChanges& env_changes)
     {
-        out_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".out";
-        err_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".err";
+        out_ = std::string(YARDLOOP_BINARY_DIR) + "/end_to_end_test_" + std::to_string(getpid()) + ".out";
+        err_ = std::string(YARDLOOP_BINARY_DIR) + "/end_to_end_test_" + std::to_string(getpid()) + ".err";
         // YARDLOOP_E2E_PROGRAM names another command, such as an installed yardloop on the PATH.
         const char* command = getenv("YARDLOOP_E2E_PROGRAM");
         std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
@@ -507,7 +507,7 @@ private:
 // virtual-keyboard protocol.
 class SwayScreen : public Screen {
 public:
-    SwayScreen() : dir_("binary_test_sway")
+    SwayScreen() : dir_("end_to_end_test_sway")
     {
         const std::string config = dir_.write("config", "xwayland disable\n"
                                                         "default_border none\n"

@@ -12,7 +12,7 @@
 #include "render.h"
 #include "scene.h"
 #include "state.h"
-#include "tests/gl_context.h"
+#include "tests/support/gl_context.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "render.h"
 #include "state.h"
 #include "app.h"
-#include "tests/gl_context.h"
+#include "tests/support/gl_context.h"
 #include "tests/support/floats.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"

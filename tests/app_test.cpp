@@ -13,7 +13,7 @@
 #include "render.h"
 #include "shell.h"
 #include "state.h"
-#include "tests/gl_context.h"
+#include "tests/support/gl_context.h"
 
 namespace {
 

@@ -355,6 +355,8 @@ public:
     virtual EnvChanges program_env() const = 0;
     // Polls for a visible window titled exactly "Yardloop 2022" while the program runs; "" if none.
     virtual std::string find_window(Program& program) = 0;
+    // Whether the windowing system tells a window's title, size and program (title_and_size, identity).
+    virtual bool tells_names() const { return true; }
     // The window's title and size, "TITLE WxH".
     virtual std::string title_and_size(const std::string& window) = 0;
     // How the windowing system names the window's program, and what it should say.
@@ -362,7 +364,9 @@ public:
     virtual std::string expected_identity() const = 0;
     virtual bool grab(const std::string& window, Image& img) = 0;
     virtual void keys(const std::string& window, const std::vector<std::string>& names) = 0;
+    // False when the window could not be resized; resizable() false when this session cannot.
     virtual bool resize(const std::string& window, int width, int height) = 0;
+    virtual bool resizable() const { return true; }
     // The server's log, for failure messages.
     virtual std::string log() const = 0;
 
@@ -700,14 +704,139 @@ private:
     bool ready_ = false;
 };
 
+// weston nested in a private Xvfb (its x11 backend and desktop shell on a black background): the
+// program's window is found in pictures of weston's output window, as the 640x480 area whose top row
+// is the scene's white background; keys go to weston's window through xdotool, as from a real
+// keyboard. weston tells no client's title, size or app id, and the test does not resize there.
+class WestonScreen : public Screen {
+public:
+    WestonScreen() : dir_("end_to_end_test_weston")
+    {
+        if (x_.display().empty())
+            return;
+        env_ = environment(on_x11(x_.display().c_str()));
+        const std::string config = dir_.write("weston.ini", "[core]\nidle-time=0\n"
+                                                            "[shell]\nbackground-color=0xff000000\n"
+                                                            "panel-position=none\n");
+        log_ = dir_.path() + "/weston.log";
+        pid_ = spawn({"weston", "--config=" + config, "--backend=x11", "--width=1000", "--height=700",
+                      "--socket=" + socket_},
+                     environment({{"DISPLAY", x_.display().c_str()},
+                                  {"XDG_RUNTIME_DIR", dir_.path().c_str()},
+                                  {"WAYLAND_DISPLAY", nullptr}}),
+                     "", "/dev/null", log_);
+        // weston's output window on the X server, and its socket.
+        struct stat st;
+        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+        while (Clock::now() < deadline && (output_.empty() || stat((dir_.path() + "/" + socket_).c_str(), &st) != 0)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::vector<std::string> ids = words_of(tool({"xdotool", "search", "--class", "^Weston Compositor$"}));
+            if (!ids.empty())
+                output_ = ids[0];
+        }
+        // The X pointer away from weston's window, so that no cursor is drawn over the scene.
+        if (!output_.empty())
+            tool({"xdotool", "mousemove", "1020", "760"});
+    }
+    ~WestonScreen() override
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            wait_exit(pid_, 10.0);
+        }
+    }
+    std::string failure() const override
+    {
+        return output_.empty() ? "no weston on a private Xvfb:\n" + x_.log() + read_file(log_) : "";
+    }
+    EnvChanges program_env() const override
+    {
+        return {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", socket_.c_str()}, {"XDG_RUNTIME_DIR", dir_.path().c_str()}};
+    }
+    std::string log() const override { return read_file(log_); }
+    bool tells_names() const override { return false; }
+    std::string title_and_size(const std::string&) override { return ""; }
+    std::string identity(const std::string&) override { return ""; }
+    std::string expected_identity() const override { return ""; }
+    bool resizable() const override { return false; }
+    bool resize(const std::string&, int, int) override { return false; }
+
+    std::string find_window(Program& program) override
+    {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+        while (Clock::now() < deadline && program.running()) {
+            Image out;
+            if (grab_output(out) && find_white_top(out))
+                return output_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+
+    bool grab(const std::string&, Image& img) override
+    {
+        Image out;
+        if (!grab_output(out) || origin_.x < 0 || origin_.x + 640 > out.width || origin_.y + 480 > out.height)
+            return false;
+        img.width = 640;
+        img.height = 480;
+        img.rgb.clear();
+        for (int y = origin_.y; y < origin_.y + 480; ++y) {
+            const auto row = out.rgb.begin() + (static_cast<long>(y) * out.width + origin_.x) * 3;
+            img.rgb.insert(img.rgb.end(), row, row + 640 * 3);
+        }
+        return true;
+    }
+
+    void keys(const std::string&, const std::vector<std::string>& names) override
+    {
+        std::vector<std::string> argv = {"xdotool", "windowfocus", "--sync", output_, "key", "--delay", "30"};
+        argv.insert(argv.end(), names.begin(), names.end());
+        int status = 0;
+        tool(argv, &status);
+        EXPECT_EQ(status, 0) << "xdotool key failed";
+    }
+
+private:
+    bool grab_output(Image& img)
+    {
+        int status = 0;
+        std::string data = tool({"import", "-window", output_, "-depth", "8", "ppm:-"}, &status);
+        return status == 0 && parse_ppm(data, img);
+    }
+    // The first row, from the top, with 640 white pixels in a row: the window's top left corner.
+    bool find_white_top(const Image& img)
+    {
+        for (int y = 0; y < img.height; ++y) {
+            int run = 0;
+            for (int x = 0; x < img.width; ++x) {
+                run = img.at(x, y) == white ? run + 1 : 0;
+                if (run == 640) {
+                    origin_ = glm::ivec2(x - 639, y);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    PrivateX x_;
+    TempDir dir_;
+    std::string socket_ = "wayland-e2e", output_, log_;
+    pid_t pid_ = -1;
+    glm::ivec2 origin_{-1, -1};
+};
+
 // The session the end-to-end tests run in, from YARDLOOP_E2E_SESSION: "sway" for a private headless
-// sway, "x11-stale-wayland" for a private Xvfb with WAYLAND_DISPLAY naming no compositor, otherwise
+// sway, "weston" for weston nested in a private Xvfb, "x11-stale-wayland" for a private Xvfb with WAYLAND_DISPLAY naming no compositor, otherwise
 // a private Xvfb.
 std::unique_ptr<Screen> new_screen()
 {
     const std::string session = getenv("YARDLOOP_E2E_SESSION") ? getenv("YARDLOOP_E2E_SESSION") : "";
     if (session == "sway")
         return std::make_unique<SwayScreen>();
+    if (session == "weston")
+        return std::make_unique<WestonScreen>();
     return std::make_unique<XScreen>(session == "x11-stale-wayland");
 }
 
@@ -766,9 +895,11 @@ protected:
 TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
 {
     // The name that ties the window to the desktop entry.
-    const std::string identity = screen->identity(window);
-    printf("the window's identity: %s", identity.c_str());
-    EXPECT_EQ(identity, screen->expected_identity());
+    if (screen->tells_names()) {
+        const std::string identity = screen->identity(window);
+        printf("the window's identity: %s", identity.c_str());
+        EXPECT_EQ(identity, screen->expected_identity());
+    }
 
     screen->keys(window, {"Escape"});
     EXPECT_EQ(program->wait(patience()), 0);
@@ -780,7 +911,9 @@ TEST_F(InSession, EndToEndKeysAndPixels)
 {
 
     // The window: its title and its 640x480 size.
-    EXPECT_EQ(screen->title_and_size(window), "Yardloop 2022 640x480");
+    if (screen->tells_names()) {
+        EXPECT_EQ(screen->title_and_size(window), "Yardloop 2022 640x480");
+    }
 
     // Orbit view at start: level from +z; world (x, y) lands on pixel (320 + 16x, 240 - 16y).
     const View start = orbit_view(0.0, 90.0);
@@ -861,6 +994,8 @@ TEST_F(InSession, ResizedWindowIsFilledAndUndistorted)
 {
     // Stood upright, the window's 480 columns span 30 units and its 640 rows 40: the picture fills it,
     // centred, at 16 pixels per unit both ways; world (x, y) lands on pixel (240 + 16x, 320 - 16y).
+    if (!screen->resizable())
+        GTEST_SKIP() << "this session does not resize windows";
     ASSERT_TRUE(screen->resize(window, 480, 640)) << "the window could not be resized";
     const View tall = orbit_view(0.0, 90.0, 480, 640);
     ASSERT_EQ(tall.pixel({1.0f, 1.0f, 0.0f}), glm::ivec2(256, 304));

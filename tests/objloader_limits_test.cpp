@@ -18,13 +18,18 @@
 
 #include <glm/glm.hpp>
 
+#include "tests/support/emulation.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 
 namespace {
 
-const bool kEmulated = std::string(YARDLOOP_EMULATOR).size() > 0;
+// Whether obj_load_child runs behind the cross build's emulator, which keeps rlimits from it.
+bool under_qemu()
+{
+    return !emulator().empty();
+}
 const uint64_t kMiB = uint64_t(1) << 20;
 // A run that takes longer than this is taken for hung: it is killed and its ending says so.
 const double kPatience = 600.0;
@@ -35,12 +40,12 @@ const double kPatience = 600.0;
 // (QEMU_RESERVED_VA), which bounds the program's mappings the same way.
 pid_t start(const std::vector<std::string>& args, SpawnOptions options, uint64_t limit)
 {
-    std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
+    std::vector<std::string> argv = emulator();
     argv.push_back(YARDLOOP_OBJ_LOAD_CHILD);
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string reserved = std::to_string(limit);
-    const bool reserve = kEmulated && limit > 0;
-    options.address_space = kEmulated ? 0 : limit;
+    const bool reserve = under_qemu() && limit > 0;
+    options.address_space = under_qemu() ? 0 : limit;
     return spawn(argv, environment({{"QEMU_RESERVED_VA", reserve ? reserved.c_str() : nullptr}}), options);
 }
 
@@ -89,7 +94,7 @@ uint64_t baseline(const TempDir& dir)
         ADD_FAILURE() << "obj_load_child --baseline did not report its address space";
         return 0;
     }
-    if (!kEmulated)
+    if (!under_qemu())
         return bytes;
     uint64_t works = (bytes / kMiB + 256) * kMiB, fails = bytes / kMiB * kMiB;
     if (mapped_at_start(dir, works) == 0) {

@@ -432,7 +432,6 @@ private:
         f << "P6\n" << img.width << " " << img.height << "\n255\n";
         f.write(reinterpret_cast<const char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
     }
-
 };
 
 // A private Xvfb: windows found and typed into with xdotool, pictures taken with ImageMagick's import.

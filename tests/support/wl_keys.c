@@ -1,6 +1,7 @@
 // wl_keys: presses and releases named keys (xkb key names: a, space, Escape) in the focused window
 // of a Wayland compositor, through its virtual-keyboard protocol.
-//   wl_keys [--delay MS] KEY...   the keys, then the keyboard goes away
+//   wl_keys [--delay MS] KEY...   the keys, then the keyboard goes away (a client that had no keyboard
+//                                 from the seat before may get them too late to see them)
 //   wl_keys [--delay MS] --serve  a keyboard that stays: each line of standard input is a list of
 //                                 keys, answered by "sent" on standard output once they are typed
 // The keys are real key codes of the standard keymap (evdev rules, pc105, us), which this keyboard

@@ -920,8 +920,9 @@ protected:
 
 TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
 {
-    // The name that ties the window to the desktop entry.
-    if (screen->tells_names()) {
+    // The name that ties the window to the desktop entry. (A Windows program has none: Wine names
+    // its X11 window after the executable.)
+    if (screen->tells_names() && !windows_program()) {
         const std::string identity = screen->identity(window);
         printf("the window's identity: %s", identity.c_str());
         EXPECT_EQ(identity, screen->expected_identity());

@@ -246,10 +246,13 @@ std::string without_driver_leaks(const std::string& err)
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         if (lines[i].find("leak of") == std::string::npos)
             continue;
-        // Frame #0 is the allocator; #1 allocated it.
+        // Frame #0 is the allocator; #1 allocated it. A frame of ours is symbolized to one of our
+        // sources ("in f() ROOT/file.cpp:12"); a bare module offset, "(ROOT/build/yardloop+0x...)",
+        // is an address that no loaded module holds, such as one of a plugin already unloaded.
+        const std::string our_source = std::string(" ") + YARDLOOP_ROOT + "/";
         for (size_t j = i + 1; j < lines.size() && lines[j].find("#") != std::string::npos; ++j) {
             if (lines[j].find("#1 ") != std::string::npos) {
-                EXPECT_EQ(lines[j].find(YARDLOOP_ROOT), std::string::npos)
+                EXPECT_EQ(lines[j].find(our_source), std::string::npos)
                     << "leak of the program: " << lines[i] << "\n"
                     << lines[j];
                 break;

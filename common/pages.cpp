@@ -2,6 +2,7 @@
 #include "common/pages.h"
 
 #include <cstdint>
+#include <cstring>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -10,6 +11,18 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+// The whole units of `unit` bytes (a power of two) within [from, from + bytes), or an empty range.
+bool whole_units(void* from, size_t bytes, uintptr_t unit, uintptr_t& first, uintptr_t& last)
+{
+    first = (uintptr_t(from) + unit - 1) & ~(unit - 1);
+    last = (uintptr_t(from) + bytes) & ~(unit - 1);
+    return last > first;
+}
+
+} // namespace
 
 void* PagesMap(size_t bytes)
 {
@@ -31,14 +44,44 @@ void PagesUnmap(void* pages, size_t bytes)
 #endif
 }
 
+void* PagesGrow(void* pages, size_t bytes, size_t new_bytes)
+{
+#if !defined(_WIN32) && defined(MREMAP_MAYMOVE)
+    void* p = mremap(pages, bytes, new_bytes, MREMAP_MAYMOVE);
+    return p == MAP_FAILED ? nullptr : p;
+#else
+    // A fresh mapping and a copy where the system cannot move pages.
+    void* p = PagesMap(new_bytes);
+    if (p != nullptr) {
+        std::memcpy(p, pages, bytes);
+        PagesUnmap(pages, bytes);
+    }
+    return p;
+#endif
+}
+
 void PagesPopulate(void* from, size_t bytes)
 {
 #if !defined(_WIN32) && defined(MADV_POPULATE_WRITE)
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    uintptr_t first = (uintptr_t(from) + page - 1) & ~(page - 1);
-    uintptr_t last = (uintptr_t(from) + bytes) & ~(page - 1);
-    if (last > first)
+    uintptr_t first, last;
+    if (whole_units(from, bytes, page, first, last))
         madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)bytes;
+#endif
+}
+
+void PagesHugeHint(void* from, size_t bytes)
+{
+#if !defined(_WIN32) && defined(MADV_HUGEPAGE)
+    // Only whole 2 MiB units can become huge pages (the size on x86-64 and on arm64 with 4 KiB
+    // pages); the advice never reaches memory outside the range.
+    const uintptr_t huge = uintptr_t(2) << 20;
+    uintptr_t first, last;
+    if (whole_units(from, bytes, huge, first, last))
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #else
     (void)from;
     (void)bytes;

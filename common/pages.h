@@ -7,6 +7,15 @@
 void* PagesMap(size_t bytes);
 // Gives back pages that PagesMap returned, with the same size.
 void PagesUnmap(void* pages, size_t bytes);
+// Pages that PagesMap returned, `bytes` of them, made `new_bytes` long (more): the first `bytes`
+// keep their contents and the rest reads as zeros. Returns the pages, perhaps moved, or null when
+// the system has no room; the old pages are then still there. Where it can, the system moves
+// the pages themselves rather than their contents.
+void* PagesGrow(void* pages, size_t bytes, size_t new_bytes);
 // Asks for the whole pages within [from, from + bytes) of writable memory to be made present now
 // rather than one fault at a time; only a hint, and nothing where the system has no such call.
 void PagesPopulate(void* from, size_t bytes);
+// Asks for [from, from + bytes) of writable memory that nothing has touched yet to be backed by
+// huge pages where they fit whole, so that filling it takes a few hundred faults instead of tens
+// of thousands; only a hint, and nothing where the system has no transparent huge pages.
+void PagesHugeHint(void* from, size_t bytes);

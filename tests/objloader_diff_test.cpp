@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <random>
 
-#include "common/obj_scan.h"
 #include "common/objloader.h"
+#include "common/objloader_buffered.h"
 #include "tests/obj_capture.h"
 #include "tests/obj_reference.h"
 #include "tests/support/text.h"

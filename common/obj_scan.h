@@ -351,6 +351,29 @@ inline const char* float_at(const char* q, float& out)
     return q;
 }
 
+// %f on the shape that model files are mostly written in, [-]d.ddd (1 to 7 digits after the
+// point) followed by whitespace, whose value up to 2^24 / 10^digits a float division settles
+// exactly; the end of the number, or float_at's answer for anything else.
+inline const char* decimal_or_float_at(const char* q, float& out)
+{
+    bool negative = *q == '-';
+    const char* d = q + negative;
+    if (digit_at(d) && d[1] == '.') {
+        uint64_t x = load8(d + 2);
+        int fraction = digit_run(x);
+        const char* e = d + 2 + fraction;
+        if (fraction > 0 && space_at(e)) {
+            uint64_t m = uint64_t(*d - '0') * kPow10Int[fraction] + digits_value(x, fraction);
+            if (m <= (uint64_t(1) << 24)) {
+                float f = float(m) / kPow10Float[fraction];
+                out = negative ? -f : f;
+                return e;
+            }
+        }
+    }
+    return float_at(q, out);
+}
+
 // %f as glibc reads it: the characters it takes into the number, then strtof on them. Returns
 // false on the end of the input or a failed conversion (out then keeps its value).
 inline bool read_float_slow(Input& in, float& out)
@@ -455,7 +478,7 @@ inline bool read_floats_fast(Input& in, float* v, int n)
     for (int k = 0; k < n; ++k) {
         while (space_at(q))
             ++q;
-        if ((q = float_at(q, v[k])) == nullptr)
+        if ((q = decimal_or_float_at(q, v[k])) == nullptr)
             return false;
     }
     in.p = const_cast<char*>(q);

@@ -109,8 +109,11 @@ template <typename T> struct Table {
 struct Corners {
     struct Block {
         uint32_t* data = nullptr;
-        size_t faces = 0, capacity = 0;
+        size_t faces = 0, ready = 0, capacity = 0;
     };
+    // Faces whose pages are made present at a time (about 256 KiB), so that a block is filled
+    // without a fault per page and holds at most this much more than its faces need.
+    static constexpr size_t kReadyFaces = 7168;
     std::vector<Block> blocks;
     size_t faces = 0;
     uint32_t highest[3] = {0, 0, 0};
@@ -134,12 +137,22 @@ struct Corners {
     // Room for the next face's nine indices, which count once added.
     uint32_t* next()
     {
-        if (blocks.empty() || blocks.back().faces == blocks.back().capacity)
-            grow();
+        if (blocks.empty() || blocks.back().faces == blocks.back().ready)
+            prepare();
         Block& b = blocks.back();
         return &b.data[9 * b.faces];
     }
-    [[gnu::noinline]] void grow()
+    // The next pages of the last block made present, or a new block when it is full.
+    [[gnu::noinline]] void prepare()
+    {
+        if (blocks.empty() || blocks.back().faces == blocks.back().capacity)
+            grow();
+        Block& b = blocks.back();
+        size_t more = std::min(kReadyFaces, b.capacity - b.ready);
+        PagesPopulate(&b.data[9 * b.ready], 9 * sizeof(uint32_t) * more);
+        b.ready += more;
+    }
+    void grow()
     {
         size_t capacity = size_t(1024) << std::min<size_t>(blocks.size(), 6);
         blocks.emplace_back();

@@ -90,15 +90,40 @@ bool read_face(Input& in, uint32_t c[9])
     return !fourth_corner(in);
 }
 
-// A table of vertex data: one run of entries that doubles when full, from the heap, so that the
-// next load of a program that loads several models finds its pages already there.
+// A table of vertex data in one run of pages that doubles when full; where the system can, its
+// pages are moved rather than copied as it grows, and pages past its last entry are never touched.
+// Its pages go back to the system with it, so that a load holds no more than it needs.
 template <typename T> struct Table {
-    std::vector<T> entries;
+    T* data = nullptr;
+    size_t count = 0, capacity = 0;
 
+    Table() = default;
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    ~Table()
+    {
+        if (data != nullptr)
+            PagesUnmap(data, capacity * sizeof(T));
+    }
     // The next entry, zeroed, to be read into.
-    T& next() { return entries.emplace_back(); }
-    size_t size() const { return entries.size(); }
-    const float* floats() const { return reinterpret_cast<const float*>(entries.data()); }
+    T& next()
+    {
+        if (count == capacity)
+            grow();
+        return data[count++];
+    }
+    [[gnu::noinline]] void grow()
+    {
+        size_t more = capacity == 0 ? size_t(65536) : 2 * capacity;
+        void* p = data == nullptr ? PagesMap(more * sizeof(T))
+                                  : PagesGrow(data, capacity * sizeof(T), more * sizeof(T));
+        if (p == nullptr)
+            throw std::bad_alloc();
+        data = static_cast<T*>(p);
+        capacity = more;
+    }
+    size_t size() const { return count; }
+    const float* floats() const { return reinterpret_cast<const float*>(data); }
 };
 
 // The corners' indices less one, in file order, nine per face (p, t, n of each corner), in blocks
@@ -262,8 +287,8 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     }
 
     // Expansion: one entry per corner, in file order, into lists that have exactly the room for
-    // them, a chunk of faces at a time; each block of indices is let go as soon as it has been
-    // expanded.
+    // them, a chunk of faces at a time; the pages of indices are let go as soon as they have been
+    // expanded, so that the lists grow while the indices shrink.
     size_t count = 3 * corners.faces;
     Room<glm::vec4> vertex_room(out_vertices, count);
     Room<glm::vec2> uv_room(out_uvs, count);
@@ -289,6 +314,7 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
                 uv_list.emplace_back(te[0], te[1]);
                 normal_list.emplace_back(ne[0], ne[1], ne[2]);
             }
+            PagesDiscard(b.data, sizeof(uint32_t) * size_t(c - b.data));
         }
         Corners::release(b);
     }

@@ -60,6 +60,22 @@ void* PagesGrow(void* pages, size_t bytes, size_t new_bytes)
 #endif
 }
 
+void PagesDiscard(void* from, size_t bytes)
+{
+#ifdef _WIN32
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    uintptr_t first, last;
+    if (whole_units(from, bytes, uintptr_t(info.dwPageSize), first, last))
+        VirtualFree(reinterpret_cast<void*>(first), last - first, MEM_DECOMMIT);
+#else
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t first, last;
+    if (whole_units(from, bytes, page, first, last))
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#endif
+}
+
 void PagesPopulate(void* from, size_t bytes)
 {
 #if !defined(_WIN32) && defined(MADV_POPULATE_WRITE)

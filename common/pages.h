@@ -12,6 +12,9 @@ void PagesUnmap(void* pages, size_t bytes);
 // the system has no room; the old pages are then still there. Where it can, the system moves
 // the pages themselves rather than their contents.
 void* PagesGrow(void* pages, size_t bytes, size_t new_bytes);
+// Gives the whole pages within [from, from + bytes) of pages that PagesMap returned back to the
+// system while the mapping stays; they must not be read again.
+void PagesDiscard(void* from, size_t bytes);
 // Asks for the whole pages within [from, from + bytes) of writable memory to be made present now
 // rather than one fault at a time; only a hint, and nothing where the system has no such call.
 void PagesPopulate(void* from, size_t bytes);

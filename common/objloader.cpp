@@ -232,6 +232,15 @@ template <typename T> struct Room {
 // and their pages are made present in one call each where the system offers that.
 const size_t kChunkFaces = 4096;
 
+// Corners built at a time in the first-level cache, then copied to the lists' ends in one go each
+// (a copy within the room the lists have, so it cannot fail).
+const size_t kStaged = 256;
+struct Staged {
+    glm::vec4 v[kStaged];
+    glm::vec2 t[kStaged];
+    glm::vec3 n[kStaged];
+};
+
 template <typename T> void prefault(std::vector<T>& list, size_t more)
 {
     PagesPopulate(list.data() + list.size(), more * sizeof(T));
@@ -299,6 +308,7 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     const float* p = positions.floats();
     const float* t = uvs.floats();
     const float* n = normals.floats();
+    Staged staged;
     for (Corners::Block& b : corners.blocks) {
         for (size_t done = 0; done < b.faces; done += kChunkFaces) {
             size_t chunk = 3 * std::min(kChunkFaces, b.faces - done);
@@ -306,13 +316,20 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
             prefault(uv_list, chunk);
             prefault(normal_list, chunk);
             const uint32_t* c = b.data + 3 * 3 * done;
-            for (const uint32_t* last = c + 3 * chunk; c != last; c += 3) {
-                const float* pe = p + 3 * size_t(c[0]);
-                const float* te = t + 2 * size_t(c[1]);
-                const float* ne = n + 3 * size_t(c[2]);
-                vertices.emplace_back(pe[0], pe[1], pe[2], 1.0f);
-                uv_list.emplace_back(te[0], te[1]);
-                normal_list.emplace_back(ne[0], ne[1], ne[2]);
+            for (size_t left = chunk; left > 0;) {
+                size_t k = std::min(left, kStaged);
+                for (size_t i = 0; i < k; ++i, c += 3) {
+                    const float* pe = p + 3 * size_t(c[0]);
+                    const float* te = t + 2 * size_t(c[1]);
+                    const float* ne = n + 3 * size_t(c[2]);
+                    staged.v[i] = glm::vec4(pe[0], pe[1], pe[2], 1.0f);
+                    staged.t[i] = glm::vec2(te[0], te[1]);
+                    staged.n[i] = glm::vec3(ne[0], ne[1], ne[2]);
+                }
+                vertices.insert(vertices.end(), staged.v, staged.v + k);
+                uv_list.insert(uv_list.end(), staged.t, staged.t + k);
+                normal_list.insert(normal_list.end(), staged.n, staged.n + k);
+                left -= k;
             }
             PagesDiscard(b.data, sizeof(uint32_t) * size_t(c - b.data));
         }

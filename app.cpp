@@ -1,10 +1,29 @@
 // The program's start-up once its window is open, and one pass of its frame loop.
 #include "app.h"
 
+#include "common/utils.h"
 #include "geometry.h"
-#include "render.h"
+#include "scene.h"
 #include "shell.h"
 #include "state.h"
+#include "view.h"
+
+// Builds default_program from the two shader files and looks up its five locations.
+static void build_program()
+{
+    // A failed build leaves program 0 and locations -1: the frames then draw nothing.
+    ShaderEntry shaders[] = {
+        {GL_VERTEX_SHADER, default_vertex_shader, 0},
+        {GL_FRAGMENT_SHADER, default_frag_shader, 0},
+        {GL_NONE, nullptr, 0},
+    };
+    default_program = LoadShaders(shaders);
+    default_vPos = glGetAttribLocation(default_program, "vPosition");
+    default_vCol = glGetAttribLocation(default_program, "vColor");
+    default_proj_mat_loc = glGetUniformLocation(default_program, "proj_matrix");
+    default_cam_mat_loc = glGetUniformLocation(default_program, "camera_matrix");
+    default_model_mat_loc = glGetUniformLocation(default_program, "model_matrix");
+}
 
 void start_scene(GLFWwindow* window)
 {
@@ -23,6 +42,14 @@ void start_scene(GLFWwindow* window)
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     update_eye();
     elTime = glfwGetTime();
+}
+
+void display()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    set_view();
+    render_scene();
+    glFlush();
 }
 
 void run_frame(GLFWwindow* window)

@@ -7,5 +7,8 @@
 // Framebuffer size, input handlers, buffers, shader program, GL state, orbit eye and clock.
 void start_scene(GLFWwindow* window);
 
+// One frame: view, clear, the scene, flush.
+void display();
+
 // Draw, take events, move the train, present.
 void run_frame(GLFWwindow* window);

@@ -1,7 +1,8 @@
 // The single draw call: one mesh in one solid colour with the current matrices.
+#include "draw.h"
+
 #include <glm/gtc/type_ptr.hpp>
 
-#include "scene.h"
 #include "state.h"
 
 void draw_color_obj(unsigned int obj, unsigned int color)

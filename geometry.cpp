@@ -63,9 +63,8 @@ void load_model(const char* path, unsigned int index)
 
 void build_solid_color_buffer(unsigned int count, glm::vec4 colour, unsigned int index)
 {
-    std::vector<glm::vec4> colours;
-    for (unsigned int i = 0; i < count; ++i)
-        colours.push_back(colour);
+    // One copy of the colour per vertex of the object it is drawn with.
+    const std::vector<glm::vec4> colours(count, colour);
 
     glBindBuffer(GL_ARRAY_BUFFER, ColorBuffers[index]);
     glBufferData(GL_ARRAY_BUFFER, buffer_bytes(colCoords, count), colours.data(), GL_STATIC_DRAW);

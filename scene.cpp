@@ -3,6 +3,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "draw.h"
 #include "state.h"
 
 // The classic glTranslate, glScale and glRotate matrices; rotate takes degrees.

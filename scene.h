@@ -3,10 +3,6 @@
 
 #include <glm/glm.hpp>
 
-// Draws object obj (CUBE, CYLINDER, CONE or TORUS) with colour buffer color (TIES ... TOP_BLOCK) and
-// the current model_matrix, camera_matrix and proj_matrix.
-void draw_color_obj(unsigned int obj, unsigned int color);
-
 // The whole scene in its drawing order: track bed, train, wheels, blocks.
 void render_scene();
 

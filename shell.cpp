@@ -17,9 +17,8 @@ void mouse_callback(GLFWwindow*, int, int, int) {}
 void update_eye()
 {
     // Spherical to Cartesian in double precision; each component is rounded once.
-    const double k = 0.017453292519943295;
-    double a = azimuth * k;
-    double e = elevation * k;
+    double a = glm::radians(static_cast<double>(azimuth));
+    double e = glm::radians(static_cast<double>(elevation));
     double r = radius;
     eye = glm::vec3(static_cast<float>(r * std::sin(a) * std::sin(e)), static_cast<float>(r * std::cos(e)),
                     static_cast<float>(r * std::cos(a) * std::sin(e)));
@@ -33,12 +32,12 @@ void key_callback(GLFWwindow* window, int key, int, int action, int)
 
     // O and P pick the view on every action.
     if (key == GLFW_KEY_O)
-        proj = 0;
+        proj = ORBIT_VIEW;
     else if (key == GLFW_KEY_P)
-        proj = 1;
+        proj = RIDING_VIEW;
 
     // The orbit keys act only in the orbit view; the limits are tested in double on the float value.
-    if (proj == 0) {
+    if (proj == ORBIT_VIEW) {
         if (key == GLFW_KEY_A) {
             azimuth = azimuth + daz;
             if (static_cast<double>(azimuth) > 360.0)

@@ -58,6 +58,6 @@ glm::vec3 train_pos(0.0f, 0.0f, 0.0f);
 float wheel_ang = 0.0f;
 bool animate = false;
 float azimuth = 0.0f;
-int proj = 0;
+int proj = ORBIT_VIEW;
 int ww = 0;
 int hh = 0;

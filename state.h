@@ -10,6 +10,9 @@ enum { CUBE, CYLINDER, CONE, TORUS, NUM_OBJECTS };
 // The buffers of one object's row of ObjBuffers: positions, normals, texture coordinates.
 enum { POSITIONS, NORMALS, TEXCOORDS, NUM_MESH_BUFFERS };
 
+// View modes, the values of proj: the orthographic orbit view and the perspective view from the cab.
+enum { ORBIT_VIEW, RIDING_VIEW };
+
 // Colour-buffer indices, named by the pieces drawn with them; each buffer is sized for one object.
 enum {
     TIES,

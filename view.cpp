@@ -7,7 +7,8 @@
 
 #include "state.h"
 
-glm::mat4 lookat(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up)
+// gluLookAt: the camera at eye looking at target, with up normalised before use.
+static glm::mat4 lookat(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up)
 {
     glm::vec3 f = glm::normalize(target - eye);
     glm::vec3 s = glm::normalize(glm::cross(f, glm::normalize(up)));
@@ -26,7 +27,8 @@ glm::mat4 lookat(const glm::vec3& eye, const glm::vec3& target, const glm::vec3&
     return m;
 }
 
-void aspect_factors(int width, int height, float& sx, float& sy)
+// Widening factors that keep the picture undistorted: the shorter side spans the base extent.
+static void aspect_factors(int width, int height, float& sx, float& sy)
 {
     sx = 1.0f;
     sy = 1.0f;
@@ -45,7 +47,7 @@ static glm::vec3 orbit_up()
 {
     if (elevation != 0.0f)
         return up;
-    const double a = azimuth * 0.017453292519943295;
+    const double a = glm::radians(static_cast<double>(azimuth));
     return glm::vec3(static_cast<float>(-std::sin(a)), 0.0f, static_cast<float>(-std::cos(a)));
 }
 
@@ -57,13 +59,13 @@ void set_view()
     float sx, sy;
     aspect_factors(ww, hh, sx, sy);
 
-    if (proj == 0) {
+    if (proj == ORBIT_VIEW) {
         // Orbit view: a fixed 30-unit box, 20 units either side of the eye along the view.
         proj_matrix =
             glm::ortho(static_cast<float>(-15.0 * sx), static_cast<float>(15.0 * sx),
                        static_cast<float>(-15.0 * sy), static_cast<float>(15.0 * sy), -20.0f, 20.0f);
         camera_matrix = lookat(eye, center, orbit_up());
-    } else if (proj == 1) {
+    } else if (proj == RIDING_VIEW) {
         // Riding view: from the cab, looking one unit ahead towards -z.
         float z = train_pos.z;
         glm::vec3 ride_eye(0.0f, 2.475f, z + 1.25f);

@@ -6,6 +6,10 @@
 
 int main(int, char**)
 {
+    // Each start-up line reaches a log file, a pipe or the journal when it ends, not at exit, so it is
+    // there while the window is open and is not lost when a signal ends the program.
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+
     GLFWwindow* window = CreateWindow("Yardloop 2022");
     if (!window) {
         fprintf(stderr, "ERROR: could not open window with GLFW3\n");

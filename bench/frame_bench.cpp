@@ -5,8 +5,8 @@
 
 #include "app.h"
 #include "bench/relative_report.h"
-#include "common/utils.h"
 #include "state.h"
+#include "tests/support/gl_context.h"
 
 namespace {
 
@@ -57,15 +57,9 @@ void register_frames(const char* name, void (*frame)(GLFWwindow*), GLFWwindow* w
 
 int main(int argc, char** argv)
 {
-    // The program's window, hidden; hints set after glfwInit survive CreateWindow.
-    if (!glfwInit()) {
-        fprintf(stderr, "frame_bench: glfwInit failed (is DISPLAY set?)\n");
-        return 1;
-    }
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = CreateWindow("Yardloop 2022");
+    // The program's window, hidden, as the tests open it.
+    GLFWwindow* window = gl_window();
     if (!window) {
-        fprintf(stderr, "frame_bench: no window could be opened\n");
         glfwTerminate();
         return 1;
     }

@@ -9,7 +9,7 @@
 #include <tiny_obj_loader.h>
 
 #include "common/objloader.h"
-#include "tests/obj_capture.h"
+#include "tests/support/obj_capture.h"
 
 bool read_with_loadobj(const char* path, CornerLists& out)
 {

@@ -1,10 +1,15 @@
-# Install tree and Debian package: the program one folder below its shaders and models, a launcher on the PATH.
+# Install tree and Debian package: the program one folder below links to its shaders and models, a launcher
+# on the PATH.
 include(GNUInstallDirs)
 
-# The program reads ../default.vert, ../default.frag and ../models/*.obj from its working directory,
-# so it is installed as one tree: <pkgdir>/bin/yardloop beside <pkgdir>/default.* and <pkgdir>/models.
-set(YARDLOOP_INSTALL_PKGDIR "lib/yardloop" CACHE STRING "Folder of the program, its shaders and models, below the prefix")
+# The program reads ../default.vert, ../default.frag and ../models/*.obj from its working directory, so
+# it runs from <pkgdir>/bin. The shaders and models do not depend on the processor: they live in
+# <datadir> and <pkgdir> reaches them through relative symlinks, so any prefix and DESTDIR work.
+set(YARDLOOP_INSTALL_PKGDIR "lib/yardloop" CACHE STRING "Folder of the program's tree, below the prefix")
+set(YARDLOOP_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/yardloop" CACHE STRING
+    "Folder of the shaders and models, below the prefix")
 set(_pkgdir "${YARDLOOP_INSTALL_PKGDIR}")
+set(_datadir "${YARDLOOP_INSTALL_DATADIR}")
 set(_packaging "${PROJECT_SOURCE_DIR}/packaging")
 
 # Installed folders are world-readable, whatever the umask of the build.
@@ -12,17 +17,27 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS yardloop RUNTIME DESTINATION "${_pkgdir}/bin")
-install(FILES default.vert default.frag DESTINATION "${_pkgdir}")
+install(FILES default.vert default.frag DESTINATION "${_datadir}")
 install(FILES models/unitcube.obj models/cylinder.obj models/cone.obj models/torus.obj
-        DESTINATION "${_pkgdir}/models")
+        DESTINATION "${_datadir}/models")
+
+# The links are made in the build folder and installed as links.
+file(RELATIVE_PATH _pkg_to_data "/prefix/${_pkgdir}" "/prefix/${_datadir}")
+file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/packaging/links")
+foreach(_name default.vert default.frag models)
+  file(CREATE_LINK "${_pkg_to_data}/${_name}" "${PROJECT_BINARY_DIR}/packaging/links/${_name}" SYMBOLIC)
+  install(FILES "${PROJECT_BINARY_DIR}/packaging/links/${_name}" DESTINATION "${_pkgdir}")
+endforeach()
 
 # The launcher finds the program relative to itself; both folders sit below the same prefix.
 file(RELATIVE_PATH YARDLOOP_LAUNCHER_TO_PROGRAM "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${_pkgdir}/bin")
 configure_file("${_packaging}/launcher.sh.in" "${PROJECT_BINARY_DIR}/packaging/yardloop" @ONLY)
 install(PROGRAMS "${PROJECT_BINARY_DIR}/packaging/yardloop" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-# Menu entry and its icons, one per hicolor size, made by scripts/icon.
+# Menu entry and its icons, one per hicolor size, made by scripts/pictures icons.
 install(FILES "${_packaging}/yardloop.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+# Software centres' listing (AppStream), under the desktop entry's id.
+install(FILES "${_packaging}/yardloop.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 foreach(size 48 64 128 256)
   install(FILES "${_packaging}/icons/yardloop-${size}.png"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME yardloop.png)
@@ -43,7 +58,7 @@ add_custom_command(OUTPUT "${_man}" COMMAND gzip -9nc "${PROJECT_BINARY_DIR}/pac
                    DEPENDS "${PROJECT_BINARY_DIR}/packaging/yardloop.1" VERBATIM)
 add_custom_command(OUTPUT "${_changelog}" COMMAND gzip -9nc "${_packaging}/changelog" > "${_changelog}"
                    DEPENDS "${_packaging}/changelog" VERBATIM)
-add_custom_target(yardloop_docs ALL DEPENDS "${_man}" "${_changelog}")
+add_custom_target(yl_docs ALL DEPENDS "${_man}" "${_changelog}")
 install(FILES "${_man}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${_changelog}" "${_packaging}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
@@ -64,8 +79,14 @@ set(CPACK_YARDLOOP_OBJCOPY "${CMAKE_OBJCOPY}")
 set(CPACK_YARDLOOP_PROGRAM "${_pkgdir}/bin/yardloop")
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/CPackDropSections.cmake")
 
-# Depends is read off the binary by dpkg-shlibdeps.
+# Then the control fields in Debian's order, and the same bytes from the same sources (cmake/CPackDebianRepack.cmake).
+set(CPACK_YARDLOOP_CHANGELOG "${_packaging}/changelog")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/CPackDebianRepack.cmake")
+
+# Depends is read off the binary by dpkg-shlibdeps. On Wayland, GLFW 3.4 draws the window's title bar and
+# borders through libdecor, whose GTK plugin makes them look like the desktop's own.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-gtk")
 
 # A cross build is packaged for its target's Debian architecture, which cpack looks up (cmake/CPackCross.cmake).
 if(CMAKE_CROSSCOMPILING)

@@ -19,4 +19,4 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgco
 # by way of a wrapper that sets up the sanitizers and llvmpipe for emulation. The loader and
 # libraries resolve from the multiarch folders, so qemu needs no -L prefix.
 get_filename_component(_yardloop_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${_yardloop_root}/scripts/qemu-arm64)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${_yardloop_root}/scripts/ci/qemu-arm64)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 GLFWwindow* CreateWindow(const char* title)
 {
@@ -73,13 +74,18 @@ static void DeleteShaders(ShaderEntry* shaders)
     }
 }
 
-// Fetches an info log of the reported length; a length of 0 gives an empty text.
-static GLchar* NewLog(GLint length)
+// Prints the info log of a shader or program, fetched with its two getters, after the heading on
+// the standard error stream; a reported length of 0 gives an empty text.
+static void PrintInfoLog(GLuint object, PFNGLGETSHADERIVPROC get_parameter, PFNGLGETSHADERINFOLOGPROC get_log,
+                         const std::string& heading)
 {
-    if (length < 0)
-        length = 0;
-    GLchar* log = static_cast<GLchar*>(calloc(static_cast<size_t>(length) + 1, 1));
-    return log;
+    GLint length = 0;
+    get_parameter(object, GL_INFO_LOG_LENGTH, &length);
+    GLchar* log = static_cast<GLchar*>(calloc(static_cast<size_t>(length > 0 ? length : 0) + 1, 1));
+    if (length > 0)
+        get_log(object, length, &length, log);
+    std::cerr << heading << log << std::endl;
+    free(log);
 }
 
 GLuint LoadShaders(ShaderEntry* shaders)
@@ -107,14 +113,8 @@ GLuint LoadShaders(ShaderEntry* shaders)
         GLint compiled = GL_FALSE;
         glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
         if (!compiled) {
-            GLint length = 0;
-            glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-            GLchar* log = NewLog(length);
-            if (length > 0)
-                glGetShaderInfoLog(shader, length, &length, log);
-            std::cerr << "Shader compilation failed:"
-                      << "(" << entry->path << ") " << log << std::endl;
-            free(log);
+            PrintInfoLog(shader, glGetShaderiv, glGetShaderInfoLog,
+                         std::string("Shader compilation failed:(") + entry->path + ") ");
             return 0;
         }
         glAttachShader(program, shader);
@@ -128,12 +128,6 @@ GLuint LoadShaders(ShaderEntry* shaders)
     if (linked)
         return program;
 
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    GLchar* log = NewLog(length);
-    if (length > 0)
-        glGetProgramInfoLog(program, length, &length, log);
-    std::cerr << "Shader linking failed: " << log << std::endl;
-    free(log);
+    PrintInfoLog(program, glGetProgramiv, glGetProgramInfoLog, "Shader linking failed: ");
     return 0;
 }

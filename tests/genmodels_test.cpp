@@ -1,10 +1,11 @@
 // The model generator: run into a temporary folder, it writes the four shipped models byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/emulation.h"
+#include "tests/support/models.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
@@ -27,18 +28,17 @@ std::string first_difference(const std::string& got, const std::string& want)
 TEST(Genmodels, WritesTheShippedModelsAgain)
 {
     TempDir dir("yardloop-genmodels");
-    std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
+    std::vector<std::string> argv = emulator();
     argv.push_back(GENMODELS_BIN);
     argv.push_back(dir.path());
-    const double patience = std::strlen(YARDLOOP_EMULATOR) > 0 ? 600.0 : 60.0;
-    Captured run = run_captured(argv, environment(), patience);
+    Captured run = run_captured(argv, environment(), patience());
     ASSERT_EQ(run.status, 0) << "genmodels " << dir.path() << "\nstdout:\n"
                              << run.out << "stderr:\n"
                              << run.err;
 
-    for (const char* model : {"unitcube.obj", "cylinder.obj", "cone.obj", "torus.obj"}) {
+    for (const char* model : model_files) {
         SCOPED_TRACE(model);
-        const std::string shipped = read_file(std::string(YARDLOOP_ROOT) + "/models/" + model);
+        const std::string shipped = read_file(model_path(model));
         ASSERT_FALSE(shipped.empty());
         EXPECT_EQ(first_difference(read_file(dir.path() + "/" + model), shipped), "");
     }

@@ -6,7 +6,8 @@
 #include <map>
 
 #include "common/objloader.h"
-#include "tests/obj_capture.h"
+#include "tests/support/models.h"
+#include "tests/support/obj_capture.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ glm::vec3 tube_centre(glm::vec3 p)
 }
 
 const Model kModels[] = {
-    {"unitcube.obj", 36, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, centre},
-    {"cylinder.obj", 3 * (48 * 2 + 48 * 2), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, centre},
-    {"cone.obj", 3 * (48 + 48), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, centre},
-    {"torus.obj", 3 * 48 * 24 * 2, {-1.0f, -0.125f, -1.0f}, {1.0f, 0.125f, 1.0f}, tube_centre},
+    {model_files[0], 36, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, centre},
+    {model_files[1], 3 * (48 * 2 + 48 * 2), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, centre},
+    {model_files[2], 3 * (48 + 48), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, centre},
+    {model_files[3], 3 * 48 * 24 * 2, {-1.0f, -0.125f, -1.0f}, {1.0f, 0.125f, 1.0f}, tube_centre},
 };
 
 class ShippedModel : public ::testing::TestWithParam<Model> {};
@@ -41,7 +42,7 @@ TEST_P(ShippedModel, LoadsClosedAndOutward)
 {
     const Model& m = GetParam();
     ObjResult r;
-    run_reader(loadOBJ, std::string(YARDLOOP_ROOT) + "/models/" + m.file, r);
+    run_reader(loadOBJ, model_path(m.file), r);
     ASSERT_TRUE(r.ok) << r.out;
     ASSERT_EQ(r.positions.size(), m.corners);
     ASSERT_EQ(r.uvs.size(), m.corners);

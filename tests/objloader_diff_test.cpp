@@ -9,8 +9,8 @@
 
 #include "common/objloader.h"
 #include "common/objloader_buffered.h"
-#include "tests/obj_capture.h"
-#include "tests/obj_reference.h"
+#include "tests/support/obj_capture.h"
+#include "tests/support/obj_reference.h"
 #include "tests/support/text.h"
 
 namespace {

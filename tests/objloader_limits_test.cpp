@@ -18,33 +18,38 @@
 
 #include <glm/glm.hpp>
 
+#include "tests/support/emulation.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 
 namespace {
 
-const bool kEmulated = std::string(YARDLOOP_EMULATOR).size() > 0;
+// Whether obj_load_child runs behind the cross build's emulator, which keeps rlimits from it.
+bool under_qemu()
+{
+    return !emulator().empty();
+}
 const uint64_t kMiB = uint64_t(1) << 20;
 // A run that takes longer than this is taken for hung: it is killed and its ending says so.
 const double kPatience = 600.0;
 
-// Starts load_model with args and its streams as the options say, under an address-space limit in
+// Starts obj_load_child with args and its streams as the options say, under an address-space limit in
 // bytes (0: none). The limit is set with setrlimit; under qemu user mode, which keeps such limits from the
 // program it runs, it is instead the size of the address space that qemu gives the program
 // (QEMU_RESERVED_VA), which bounds the program's mappings the same way.
 pid_t start(const std::vector<std::string>& args, SpawnOptions options, uint64_t limit)
 {
-    std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
-    argv.push_back(YARDLOOP_LOAD_MODEL);
+    std::vector<std::string> argv = emulator();
+    argv.push_back(YARDLOOP_OBJ_LOAD_CHILD);
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string reserved = std::to_string(limit);
-    const bool reserve = kEmulated && limit > 0;
-    options.address_space = kEmulated ? 0 : limit;
+    const bool reserve = under_qemu() && limit > 0;
+    options.address_space = under_qemu() ? 0 : limit;
     return spawn(argv, environment({{"QEMU_RESERVED_VA", reserve ? reserved.c_str() : nullptr}}), options);
 }
 
-// One finished run of load_model: how it ended, what it printed and its closing report.
+// One finished run of obj_load_child: how it ended, what it printed and its closing report.
 struct Outcome {
     std::string ending, out, report;
     int result = -1, untouched = -1;
@@ -67,7 +72,7 @@ Outcome run(const TempDir& dir, const std::vector<std::string>& args, uint64_t l
     return r;
 }
 
-// The bytes that load_model has mapped before it loads anything, when it starts under the limit,
+// The bytes that obj_load_child has mapped before it loads anything, when it starts under the limit,
 // or 0.
 uint64_t mapped_at_start(const TempDir& dir, uint64_t limit)
 {
@@ -78,7 +83,7 @@ uint64_t mapped_at_start(const TempDir& dir, uint64_t limit)
     return bytes;
 }
 
-// The smallest limit under which load_model starts, the base for limits that must leave it a given
+// The smallest limit under which obj_load_child starts, the base for limits that must leave it a given
 // room. Natively that is what it has mapped, as setrlimit counts exactly that. Under qemu the
 // reserved space must also hold the gaps that qemu leaves around the program's image and stack,
 // so the smallest reservation that works is found by bisection, to the MiB.
@@ -86,14 +91,14 @@ uint64_t baseline(const TempDir& dir)
 {
     uint64_t bytes = mapped_at_start(dir, 0);
     if (bytes == 0) {
-        ADD_FAILURE() << "load_model --baseline did not report its address space";
+        ADD_FAILURE() << "obj_load_child --baseline did not report its address space";
         return 0;
     }
-    if (!kEmulated)
+    if (!under_qemu())
         return bytes;
     uint64_t works = (bytes / kMiB + 256) * kMiB, fails = bytes / kMiB * kMiB;
     if (mapped_at_start(dir, works) == 0) {
-        ADD_FAILURE() << "load_model does not start under qemu with " << works / kMiB << " MiB";
+        ADD_FAILURE() << "obj_load_child does not start under qemu with " << works / kMiB << " MiB";
         return works;
     }
     while (works - fails > kMiB) {
@@ -121,7 +126,7 @@ std::string faces_4097()
 struct Tail {
     const char* name;
     void (*append)(const std::string& path);
-    uint64_t room; // bytes of address space beyond load_model's own (0: the absolute limit below)
+    uint64_t room; // bytes of address space beyond obj_load_child's own (0: the absolute limit below)
     uint64_t limit;
 };
 
@@ -201,7 +206,7 @@ TEST(ReaderLimits, OutOfMemoryIsAFailedLoad)
     const uint64_t rooms_mib[] = {1, 2, 4, 8, 12, 16, 20, 24, 32, 48, 96};
     std::vector<uint64_t> failed, loaded_with;
     for (uint64_t room : rooms_mib) {
-        SCOPED_TRACE("room of " + std::to_string(room) + " MiB beyond load_model's own address space");
+        SCOPED_TRACE("room of " + std::to_string(room) + " MiB beyond obj_load_child's own address space");
         Outcome r = run(dir, {"--prefilled", path}, base + room * kMiB);
         ASSERT_EQ(r.ending, "exit 0") << r.out << r.report;
         if (r.result == 1) {
@@ -271,7 +276,7 @@ TEST(ReaderLimits, MissingFilePromptReachesAPipeBeforeTheWait)
     int status = 0;
     bool waiting = waitpid(pid, &status, WNOHANG) == 0;
     EXPECT_EQ(seen, prompt) << "what the pipe held while the reader waited for its character";
-    EXPECT_TRUE(waiting) << "load_model did not wait for input: " << ending(status);
+    EXPECT_TRUE(waiting) << "obj_load_child did not wait for input: " << ending(status);
 
     // One character lets it go on; it fails the load and prints nothing more.
     EXPECT_EQ(write(in[1], "x", 1), 1);

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "common/objloader.h"
-#include "tests/obj_capture.h"
+#include "tests/support/obj_capture.h"
 
 namespace {
 

@@ -14,6 +14,8 @@
 
 #include "shell.h"
 #include "state.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/start_state.h"
 
 namespace glm {
 void PrintTo(const vec3& v, std::ostream* os)
@@ -35,50 +37,17 @@ glm::vec3 expected_eye(float az, float el, float r)
                      static_cast<float>(rd * std::cos(a) * std::sin(e)));
 }
 
-// One hidden window for the whole binary: Esc needs a window, the space bar needs the GLFW clock.
-GLFWwindow* test_window()
-{
-    static GLFWwindow* window = [] {
-        GLFWwindow* w = nullptr;
-        if (!glfwInit()) {
-            fprintf(stderr, "shell_test: glfwInit failed (is DISPLAY set to a running X server?)\n");
-            return w;
-        }
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
-        w = glfwCreateWindow(640, 480, "shell test", nullptr, nullptr);
-        if (!w)
-            fprintf(stderr, "shell_test: glfwCreateWindow failed\n");
-        return w;
-    }();
-    return window;
-}
-
-// Puts every global the shell writes back to its value at program start.
-void reset_shell_state()
-{
-    train_pos = glm::vec3(0.0f, 0.0f, 0.0f);
-    train_dir = -1;
-    wheel_ang = 0.0f;
-    animate = false;
-    elTime = 0.0;
-    azimuth = 0.0f;
-    elevation = 90.0f;
-    radius = 6.0f;
-    proj = 0;
-    eye = glm::vec3(3.0f, 3.0f, 3.0f);
-}
-
 class Shell : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = test_window();
+        // Esc needs a window, the space bar needs the GLFW clock.
+        window = gl_window();
         ASSERT_NE(window, nullptr) << "no GLFW window";
         glfwSetWindowShouldClose(window, GLFW_FALSE);
-        reset_shell_state();
+        reset_start_state();
     }
-    void TearDown() override { reset_shell_state(); }
+    void TearDown() override { reset_start_state(); }
 
     void key(int k, int action, int mods = 0) { key_callback(window, k, 0, action, mods); }
     void tap(int k)
@@ -193,7 +162,7 @@ TEST_F(Shell, EndsAreStrict)
     for (int dir : {-1, 1}) {
         const float end = 9.0f * static_cast<float>(dir);
         ASSERT_EQ(step_z(0.0f, dir, 0.0, t_end, false), end) << "the case does not land on the end";
-        reset_shell_state();
+        reset_start_state();
         train_dir = dir;
         animate = true;
         animate_train(t_end);
@@ -303,7 +272,7 @@ TEST_F(Shell, SpaceTogglesOnPressOnly)
     EXPECT_FALSE(animate);
     EXPECT_EQ(elTime, started);
     // Space also toggles in the riding view.
-    proj = 1;
+    proj = RIDING_VIEW;
     key(GLFW_KEY_SPACE, GLFW_PRESS);
     EXPECT_TRUE(animate);
 }
@@ -329,7 +298,7 @@ TEST_F(Shell, TapOfACameraKeyIsTwoSteps)
         {"Z", GLFW_KEY_Z, &radius, 6.0f, (6.0f - 0.1f) - 0.1f},
     };
     for (const TapCase& c : cases) {
-        reset_shell_state();
+        reset_start_state();
         *c.value = c.start;
         tap(c.key);
         EXPECT_EQ(*c.value, c.after_tap) << c.name;
@@ -399,7 +368,7 @@ TEST_F(Shell, RadiusStopsAtItsFloor)
 
 TEST_F(Shell, CameraKeysChangeNothingInTheRidingView)
 {
-    proj = 1;
+    proj = RIDING_VIEW;
     azimuth = 30.0f;
     elevation = 60.0f;
     radius = 4.0f;
@@ -411,7 +380,7 @@ TEST_F(Shell, CameraKeysChangeNothingInTheRidingView)
     EXPECT_EQ(elevation, 60.0f);
     EXPECT_EQ(radius, 4.0f);
     EXPECT_EQ(eye, sentinel);
-    EXPECT_EQ(proj, 1);
+    EXPECT_EQ(proj, RIDING_VIEW);
 }
 
 TEST_F(Shell, EveryKeyEventInTheOrbitViewPlacesTheEye)
@@ -421,13 +390,13 @@ TEST_F(Shell, EveryKeyEventInTheOrbitViewPlacesTheEye)
     radius = 4.0f;
     // A key without a binding, an O event from the riding view, a space press.
     for (int k : {GLFW_KEY_Q, GLFW_KEY_O, GLFW_KEY_SPACE}) {
-        proj = (k == GLFW_KEY_O) ? 1 : 0;
+        proj = (k == GLFW_KEY_O) ? RIDING_VIEW : ORBIT_VIEW;
         eye = glm::vec3(3.0f, 3.0f, 3.0f);
         key(k, GLFW_PRESS);
         EXPECT_EQ(eye, expected_eye(30.0f, 60.0f, 4.0f)) << "key " << k;
     }
     // A P event leaves the orbit view before the camera keys are looked at.
-    proj = 0;
+    proj = ORBIT_VIEW;
     eye = glm::vec3(3.0f, 3.0f, 3.0f);
     key(GLFW_KEY_P, GLFW_PRESS);
     EXPECT_EQ(eye, glm::vec3(3.0f, 3.0f, 3.0f));
@@ -436,21 +405,21 @@ TEST_F(Shell, EveryKeyEventInTheOrbitViewPlacesTheEye)
 TEST_F(Shell, OAndPActOnPressRepeatAndRelease)
 {
     for (int action : {GLFW_PRESS, GLFW_REPEAT, GLFW_RELEASE}) {
-        proj = 0;
+        proj = ORBIT_VIEW;
         key(GLFW_KEY_P, action);
-        EXPECT_EQ(proj, 1) << "P action " << action;
+        EXPECT_EQ(proj, RIDING_VIEW) << "P action " << action;
         key(GLFW_KEY_P, action);
-        EXPECT_EQ(proj, 1) << "P again, action " << action;
+        EXPECT_EQ(proj, RIDING_VIEW) << "P again, action " << action;
         key(GLFW_KEY_O, action);
-        EXPECT_EQ(proj, 0) << "O action " << action;
+        EXPECT_EQ(proj, ORBIT_VIEW) << "O action " << action;
         key(GLFW_KEY_O, action);
-        EXPECT_EQ(proj, 0) << "O again, action " << action;
+        EXPECT_EQ(proj, ORBIT_VIEW) << "O again, action " << action;
     }
 }
 
 TEST_F(Shell, EscSetsTheCloseFlagFromEitherView)
 {
-    for (int view : {0, 1}) {
+    for (int view : {ORBIT_VIEW, RIDING_VIEW}) {
         for (int action : {GLFW_PRESS, GLFW_REPEAT, GLFW_RELEASE}) {
             glfwSetWindowShouldClose(window, GLFW_FALSE);
             proj = view;
@@ -473,7 +442,7 @@ TEST_F(Shell, MouseButtonsChangeNothing)
     mouse_callback(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
     mouse_callback(window, GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, 0);
     EXPECT_EQ(azimuth, 12.0f);
-    EXPECT_EQ(proj, 0);
+    EXPECT_EQ(proj, ORBIT_VIEW);
     EXPECT_FALSE(animate);
     EXPECT_EQ(eye, glm::vec3(3.0f, 3.0f, 3.0f));
 }

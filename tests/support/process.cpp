@@ -56,6 +56,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     const SpawnOptions& o = options;
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0)
         _exit(126);
+    if (o.new_session && setsid() < 0)
+        _exit(126);
     // The streams: descriptors given, or files opened here (closed at exec, their copies kept).
     const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
     const int fds[3] = {o.in_fd >= 0 ? o.in_fd : open("/dev/null", O_RDONLY | O_CLOEXEC),

@@ -26,6 +26,7 @@ struct SpawnOptions {
     int out_fd = -1, err_fd = -1;   // descriptors for standard output and error (-1: the files)
     int keep_fd = -1;               // a descriptor that stays open in the child
     uint64_t address_space = 0;     // RLIMIT_AS in bytes, set before exec (0: left as it is)
+    bool new_session = false;       // a session and process group of its own, so kill(-pid) ends all of it
 };
 
 // Starts argv[0] (searched in PATH) with env, set up as the options say.

@@ -1,36 +1,36 @@
-// One hidden 640x480 window with a current OpenGL 4.1 core context per test binary, and frame reading.
-// The scene is started on it with the program's own start_scene (app.h).
+// One hidden 640x480 window with the program's OpenGL context per test or benchmark binary, and frame
+// reading. The scene is started on it with the program's own start_scene (app.h).
 #pragma once
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include "common/utils.h"
+#include "tests/support/colours.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-// Opens the window on first use and keeps it for the life of the process; null when it cannot.
+// Opens the window on first use, through the program's own CreateWindow, and keeps it for the life of
+// the process; null when it cannot. The hint to hide it is set after glfwInit, which CreateWindow's own
+// call then leaves alone; its fallbacks start again from the default hints, so whichever attempt made
+// the window, it is hidden before its first frame.
 inline GLFWwindow* gl_window()
 {
     static GLFWwindow* window = [] {
-        GLFWwindow* w = nullptr;
         if (!glfwInit()) {
             fprintf(stderr, "gl_window: glfwInit failed (is DISPLAY set?)\n");
-            return w;
+            return static_cast<GLFWwindow*>(nullptr);
         }
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        w = glfwCreateWindow(640, 480, "yardloop test", nullptr, nullptr);
+        GLFWwindow* w = CreateWindow("yardloop test");
         if (!w) {
-            fprintf(stderr, "gl_window: no window with an OpenGL 4.1 core context\n");
+            fprintf(stderr, "gl_window: CreateWindow opened no window\n");
             return w;
         }
-        glfwMakeContextCurrent(w);
-        glewExperimental = GL_TRUE;
-        glewInit();
+        if (glfwGetWindowAttrib(w, GLFW_VISIBLE))
+            glfwHideWindow(w);
         // The loader's probing may leave an error flag behind; start from a clean one.
         while (glGetError() != GL_NO_ERROR) {
         }
@@ -49,9 +49,10 @@ struct Frame {
     std::vector<uint8_t> rgba;
 
     bool contains(int x, int y) const { return x >= x0 && y >= y0 && x < x0 + width && y < y0 + height; }
-    const uint8_t* at(int x, int y) const
+    Rgb at(int x, int y) const
     {
-        return &rgba[(static_cast<size_t>(y - y0) * width + static_cast<size_t>(x - x0)) * 4];
+        const uint8_t* p = &rgba[(static_cast<size_t>(y - y0) * width + static_cast<size_t>(x - x0)) * 4];
+        return {p[0], p[1], p[2]};
     }
 };
 

@@ -1,5 +1,5 @@
 // Reference model reader: every record read with fscanf, as plainly as possible, to check loadOBJ against.
-#include "tests/obj_reference.h"
+#include "tests/support/obj_reference.h"
 
 #include <cctype>
 #include <climits>

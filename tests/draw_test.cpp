@@ -9,10 +9,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app.h"
-#include "render.h"
-#include "scene.h"
+#include "draw.h"
 #include "state.h"
-#include "tests/gl_context.h"
+#include "tests/support/colours.h"
+#include "tests/support/gl_context.h"
 
 namespace {
 
@@ -27,14 +27,6 @@ template <class F> GLuint triangles_drawn(F f)
     glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
     glDeleteQueries(1, &query);
     return count;
-}
-
-bool is_colour(const uint8_t* p, glm::vec4 c)
-{
-    for (int k = 0; k < 3; ++k)
-        if (std::abs(p[k] - static_cast<int>(std::lround(c[k] * 255.0f))) > 3)
-            return false;
-    return true;
 }
 
 class DrawTest : public testing::Test {
@@ -64,16 +56,16 @@ struct DrawCase {
     const char* what;
     unsigned obj;
     unsigned color;
-    glm::vec4 colour;
+    Rgb colour;
 };
 
 TEST_F(DrawTest, EachDrawIsTheWholeObject)
 {
     const DrawCase cases[] = {
-        {"cube with the ties' colour", CUBE, TIES, ties_color},
-        {"cylinder with the stack's colour", CYLINDER, STACK, stack_color},
-        {"cone with the funnel's colour", CONE, FUNNEL, stack_color},
-        {"torus with the rims' colour", TORUS, RIMS, wheel_color},
+        {"cube with the ties' colour", CUBE, TIES, tie_red},
+        {"cylinder with the stack's colour", CYLINDER, STACK, yellow},
+        {"cone with the funnel's colour", CONE, FUNNEL, yellow},
+        {"torus with the rims' colour", TORUS, RIMS, black},
     };
     for (const DrawCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,8 +87,8 @@ TEST_F(DrawTest, EachDrawIsTheWholeObject)
             const float a = glm::radians(30.0f * static_cast<float>(step));
             const int x = static_cast<int>((1.0f + reach * std::cos(a)) * 0.5f * static_cast<float>(ww));
             const int y = static_cast<int>((1.0f + reach * std::sin(a)) * 0.5f * static_cast<float>(hh));
-            EXPECT_TRUE(is_colour(f.at(x, y), c.colour))
-                << "pixel " << x << ", " << y << " at " << 30 * step << " degrees round the centre";
+            EXPECT_TRUE(near(f.at(x, y), c.colour))
+                << "pixel " << x << ", " << y << " is " << show(f.at(x, y)) << " at " << 30 * step << " degrees round the centre";
         }
     }
 }
@@ -106,7 +98,7 @@ TEST_F(DrawTest, AFrameDrawsEveryTriangleOfItsFiftyFourPieces)
     // 46 cubes (ties, rails, body, cab, spokes, blocks), the stack, the funnel and six rims.
     const GLuint cube = numVertices[CUBE] / 3, cylinder = numVertices[CYLINDER] / 3,
                  cone = numVertices[CONE] / 3, torus = numVertices[TORUS] / 3;
-    proj = 0;
+    proj = ORBIT_VIEW;
     EXPECT_EQ(triangles_drawn(display), 46 * cube + cylinder + cone + 6 * torus);
 }
 

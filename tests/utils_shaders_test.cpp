@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/utils.h"
-#include "tests/gl_context.h"
+#include "tests/support/gl_context.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

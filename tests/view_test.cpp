@@ -8,6 +8,7 @@
 
 #include "shell.h"
 #include "state.h"
+#include "tests/support/start_state.h"
 #include "view.h"
 
 namespace {
@@ -83,13 +84,9 @@ class ViewTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        reset_start_state();
         ww = 640;
         hh = 480;
-        proj = 0;
-        azimuth = 0.0f;
-        elevation = 90.0f;
-        radius = 6.0f;
-        train_pos = glm::vec3(0.0f);
         update_eye();
     }
 };
@@ -121,7 +118,7 @@ TEST_F(ViewTest, OrthoWidensTheLongerSide)
 
 TEST_F(ViewTest, FrustumInTheRidingView)
 {
-    proj = 1;
+    proj = RIDING_VIEW;
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         ww = s.w;
@@ -157,7 +154,7 @@ TEST_F(ViewTest, OrbitCameraLooksAtTheCentreFromTheEye)
 
 TEST_F(ViewTest, RidingCameraSitsInTheCabLookingTowardsMinusZ)
 {
-    proj = 1;
+    proj = RIDING_VIEW;
     // The orbit angles play no part.
     azimuth = 37.0f;
     elevation = 20.0f;
@@ -197,9 +194,9 @@ TEST_F(ViewTest, StraightOverheadIsTheLimitOfTheElevationsNearby)
 TEST_F(ViewTest, ZeroSizedFramebufferGivesFiniteMatrices)
 {
     const int sizes[][2] = {{0, 480}, {640, 0}, {0, 0}};
-    for (int p : {0, 1}) {
+    for (int p : {ORBIT_VIEW, RIDING_VIEW}) {
         for (const auto& s : sizes) {
-            SCOPED_TRACE("proj " + std::to_string(p) + ", " + std::to_string(s[0]) + "x" +
+            SCOPED_TRACE(std::string(p == ORBIT_VIEW ? "orbit view, " : "riding view, ") + std::to_string(s[0]) + "x" +
                          std::to_string(s[1]));
             proj = p;
             ww = s[0];

@@ -12,27 +12,15 @@
 
 #include "common/objloader.h"
 #include "geometry.h"
-#include "render.h"
 #include "state.h"
 #include "app.h"
-#include "tests/gl_context.h"
+#include "tests/support/gl_context.h"
 #include "tests/support/floats.h"
+#include "tests/support/models.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 
 namespace {
-
-// The number of face records of a model file, counted from its text.
-int face_records(const char* path)
-{
-    std::ifstream in(path);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line))
-        if (line.rfind("f ", 0) == 0)
-            ++n;
-    return n;
-}
 
 GLint64 buffer_size(GLuint buffer)
 {
@@ -49,8 +37,11 @@ std::vector<float> buffer_floats(GLuint buffer)
     return f;
 }
 
-const char* const kModelFiles[NUM_OBJECTS] = {"../models/unitcube.obj", "../models/cylinder.obj",
-                                              "../models/cone.obj", "../models/torus.obj"};
+// The model files as the program names them, relative to the build folder, by object index.
+std::string model_file(int object)
+{
+    return std::string("../models/") + model_files[object];
+}
 
 // Each colour buffer by name: the object it is drawn with (which sizes it) and the colour it holds.
 struct ColourRow {
@@ -81,9 +72,9 @@ TEST_F(BuffersTest, MeshBuffersHoldTheModelsInTheirSlots)
 
     // The reader speaks for the cube, cylinder, cone and torus, in that order.
     size_t at = 0;
-    for (const char* path : kModelFiles) {
-        at = out.find(std::string("Loading OBJ file ") + path + "...\n", at);
-        EXPECT_NE(at, std::string::npos) << path << " not loaded in order; output:\n" << out;
+    for (int i = 0; i < NUM_OBJECTS; ++i) {
+        at = out.find("Loading OBJ file " + model_file(i) + "...\n", at);
+        EXPECT_NE(at, std::string::npos) << model_file(i) << " not loaded in order; output:\n" << out;
     }
 
     // After start-up the last model's vertex array and the last colour buffer stay bound.
@@ -95,10 +86,10 @@ TEST_F(BuffersTest, MeshBuffersHoldTheModelsInTheirSlots)
 
     EXPECT_EQ(numVertices[0], 36);
     for (int i = 0; i < NUM_OBJECTS; ++i) {
-        SCOPED_TRACE(kModelFiles[i]);
+        SCOPED_TRACE(model_file(i));
         EXPECT_TRUE(glIsVertexArray(VAOs[i]));
         const int n = numVertices[i];
-        EXPECT_EQ(n, 3 * face_records(kModelFiles[i]));
+        EXPECT_EQ(n, 3 * face_records(model_file(i)));
         EXPECT_GT(n, 0);
         EXPECT_EQ(buffer_size(ObjBuffers[i][POSITIONS]), 16 * n);
         EXPECT_EQ(buffer_size(ObjBuffers[i][NORMALS]), 12 * n);
@@ -109,7 +100,7 @@ TEST_F(BuffersTest, MeshBuffersHoldTheModelsInTheirSlots)
         std::vector<glm::vec2> uvs;
         std::vector<glm::vec3> normals;
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(loadOBJ(kModelFiles[i], positions, uvs, normals));
+        ASSERT_TRUE(loadOBJ(model_file(i).c_str(), positions, uvs, normals));
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(buffer_floats(ObjBuffers[i][POSITIONS]), floats(positions));
         EXPECT_EQ(buffer_floats(ObjBuffers[i][NORMALS]), floats(normals));
@@ -186,8 +177,8 @@ TEST_F(BuffersTest, WithEveryModelMissingStartUpCompletesAndTheFrameIsBlank)
 
     // The shaders were found: each view's frame shows nothing but the white background.
     ASSERT_NE(default_program, 0u);
-    for (int view : {0, 1}) {
-        SCOPED_TRACE("proj " + std::to_string(view));
+    for (int view : {ORBIT_VIEW, RIDING_VIEW}) {
+        SCOPED_TRACE(view == ORBIT_VIEW ? "orbit view" : "riding view");
         proj = view;
         display();
         Frame f = read_frame(ww, hh);
@@ -197,7 +188,7 @@ TEST_F(BuffersTest, WithEveryModelMissingStartUpCompletesAndTheFrameIsBlank)
                 ++other;
         EXPECT_EQ(other, 0u);
     }
-    proj = 0;
+    proj = ORBIT_VIEW;
 }
 
 } // namespace

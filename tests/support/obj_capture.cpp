@@ -1,5 +1,5 @@
 // Test helpers for the model reader: one call's result and output, and the first difference of two.
-#include "tests/obj_capture.h"
+#include "tests/support/obj_capture.h"
 
 #include <unistd.h>
 

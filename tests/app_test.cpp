@@ -10,30 +10,13 @@
 #include <glm/glm.hpp>
 
 #include "app.h"
-#include "render.h"
 #include "shell.h"
 #include "state.h"
-#include "tests/gl_context.h"
+#include "tests/support/colours.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/start_state.h"
 
 namespace {
-
-struct Rgb {
-    int r, g, b;
-};
-const Rgb kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kTie{204, 77, 77}, kGrey{128, 128, 128},
-    kMagenta{255, 0, 255}, kLightBlue{128, 128, 255}, kYellow{255, 255, 0}, kBlack{0, 0, 0};
-const int kTolerance = 3;
-
-bool near(const uint8_t* p, Rgb c)
-{
-    return std::abs(p[0] - c.r) <= kTolerance && std::abs(p[1] - c.g) <= kTolerance &&
-           std::abs(p[2] - c.b) <= kTolerance;
-}
-
-std::string show(const uint8_t* p)
-{
-    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
-}
 
 // The pixel that a world point falls on in the frame just drawn, from that frame's own matrices.
 glm::ivec2 pixel_of(glm::vec3 world)
@@ -57,10 +40,10 @@ void expect_probes(const Frame& f, std::initializer_list<Probe> probes)
         glm::ivec2 px = pixel_of(p.world);
         ASSERT_TRUE(f.contains(px.x, px.y))
             << p.what << " projects outside the frame, at " << px.x << ", " << px.y;
-        const uint8_t* got = f.at(px.x, px.y);
+        const Rgb got = f.at(px.x, px.y);
         EXPECT_TRUE(near(got, p.colour))
-            << p.what << " at pixel " << px.x << ", " << px.y << " is " << show(got) << ", expected ("
-            << p.colour.r << ", " << p.colour.g << ", " << p.colour.b << ")";
+            << p.what << " at pixel " << px.x << ", " << px.y << " is " << show(got) << ", expected "
+            << show(p.colour);
     }
 }
 
@@ -89,14 +72,7 @@ protected:
     {
         ASSERT_NE(gl_window(), nullptr) << "no OpenGL 4.1 core context";
         ASSERT_NE(program_, 0u) << "the shipped shaders did not build";
-        proj = 0;
-        azimuth = 0.0f;
-        elevation = 90.0f;
-        radius = 6.0f;
-        train_pos = glm::vec3(0.0f);
-        wheel_ang = 0.0f;
-        train_dir = -1;
-        animate = false;
+        reset_start_state();
         glfwGetFramebufferSize(gl_window(), &ww, &hh);
         glViewport(0, 0, ww, hh);
         update_eye();
@@ -114,44 +90,44 @@ TEST_F(PixelsTest, StartUpOrbitViewShowsEveryColourOfTheScene)
     Frame f = frame();
     // Seen from +z, level with the centre: the train's front over the track's end, the blocks behind.
     expect_probes(f, {
-                         {"sky, upper left", {-12.0f, 10.0f, 0.0f}, kWhite},
-                         {"ground, lower right", {12.0f, -10.0f, 0.0f}, kWhite},
-                         {"body", {0.0f, 1.2f, 2.0f}, kRed},
-                         {"cab", {0.0f, 2.5f, 2.0f}, kGreen},
-                         {"end tie, outside the rails", {1.2f, -0.25f, 10.125f}, kTie},
-                         {"end tie, between the rails", {0.0f, -0.25f, 10.125f}, kTie},
-                         {"+x rail's end", {0.625f, -0.125f, 11.0f}, kGrey},
-                         {"-x rail's end", {-0.625f, -0.125f, 11.0f}, kGrey},
-                         {"bottom block", {1.2f, 1.0f, -11.0f}, kMagenta},
-                         {"middle block", {0.0f, 4.0f, -11.75f}, kGreen},
-                         {"top block", {0.0f, 5.0f, -12.125f}, kLightBlue},
-                         {"above the top block", {0.0f, 5.7f, -12.125f}, kWhite},
+                         {"sky, upper left", {-12.0f, 10.0f, 0.0f}, white},
+                         {"ground, lower right", {12.0f, -10.0f, 0.0f}, white},
+                         {"body", {0.0f, 1.2f, 2.0f}, red},
+                         {"cab", {0.0f, 2.5f, 2.0f}, green},
+                         {"end tie, outside the rails", {1.2f, -0.25f, 10.125f}, tie_red},
+                         {"end tie, between the rails", {0.0f, -0.25f, 10.125f}, tie_red},
+                         {"+x rail's end", {0.625f, -0.125f, 11.0f}, grey},
+                         {"-x rail's end", {-0.625f, -0.125f, 11.0f}, grey},
+                         {"bottom block", {1.2f, 1.0f, -11.0f}, magenta},
+                         {"middle block", {0.0f, 4.0f, -11.75f}, green},
+                         {"top block", {0.0f, 5.0f, -12.125f}, light_blue},
+                         {"above the top block", {0.0f, 5.7f, -12.125f}, white},
                      });
 }
 
 TEST_F(PixelsTest, RidingViewLooksOverTheFunnelAtTheBlocks)
 {
-    proj = 1;
+    proj = RIDING_VIEW;
     Frame f = frame();
     // The picture's centre lies on the line of sight, which runs through the funnel.
-    const uint8_t* centre = f.at(ww / 2, hh / 2);
-    EXPECT_TRUE(near(centre, kYellow)) << "centre is " << show(centre);
+    const Rgb centre = f.at(ww / 2, hh / 2);
+    EXPECT_TRUE(near(centre, yellow)) << "centre is " << show(centre);
     expect_probes(f, {
-                         {"funnel", {0.0f, 2.475f, -0.75f}, kYellow},
-                         {"body's top in front of the smokestack", {0.0f, 1.975f, 0.0f}, kRed},
-                         {"bottom block beside the smokestack", {1.1f, 1.0f, -11.0f}, kMagenta},
-                         {"middle block above the funnel", {0.5f, 4.4f, -11.75f}, kGreen},
-                         {"top block", {0.0f, 5.0f, -12.125f}, kLightBlue},
-                         {"sky above the blocks", {0.0f, 6.5f, -12.5f}, kWhite},
-                         {"beside the bottom block", {2.5f, 1.0f, -11.0f}, kWhite},
+                         {"funnel", {0.0f, 2.475f, -0.75f}, yellow},
+                         {"body's top in front of the smokestack", {0.0f, 1.975f, 0.0f}, red},
+                         {"bottom block beside the smokestack", {1.1f, 1.0f, -11.0f}, magenta},
+                         {"middle block above the funnel", {0.5f, 4.4f, -11.75f}, green},
+                         {"top block", {0.0f, 5.0f, -12.125f}, light_blue},
+                         {"sky above the blocks", {0.0f, 6.5f, -12.5f}, white},
+                         {"beside the bottom block", {2.5f, 1.0f, -11.0f}, white},
                      });
     // The cab around the eye is nearer than the near plane and does not show.
-    size_t green = 0;
+    size_t cab = 0;
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x)
-            if (near(f.at(x, y), kGreen))
-                ++green;
-    EXPECT_LT(green, static_cast<size_t>(f.width * f.height / 20)) << "the cab fills the view";
+            if (near(f.at(x, y), green))
+                ++cab;
+    EXPECT_LT(cab, static_cast<size_t>(f.width * f.height / 20)) << "the cab fills the view";
 }
 
 TEST_F(PixelsTest, TrainAfterItsRunToTheMinusZEnd)
@@ -169,23 +145,23 @@ TEST_F(PixelsTest, TrainAfterItsRunToTheMinusZEnd)
     update_eye();
     Frame side = frame();
     expect_probes(side, {
-                            {"body at its new place", {0.5f, 1.6f, z - 1.0f}, kRed},
-                            {"cab at its new place", {0.5f, 2.5f, z + 1.25f}, kGreen},
-                            {"funnel at its new place", {0.0f, 2.65f, z - 0.75f}, kYellow},
-                            {"where the body stood", {0.5f, 1.6f, 0.0f}, kWhite},
-                            {"where the cab stood", {0.5f, 2.5f, 1.25f}, kWhite},
-                            {"bottom block beyond the train", {1.5f, 1.6f, -12.5f}, kMagenta},
+                            {"body at its new place", {0.5f, 1.6f, z - 1.0f}, red},
+                            {"cab at its new place", {0.5f, 2.5f, z + 1.25f}, green},
+                            {"funnel at its new place", {0.0f, 2.65f, z - 0.75f}, yellow},
+                            {"where the body stood", {0.5f, 1.6f, 0.0f}, white},
+                            {"where the cab stood", {0.5f, 2.5f, 1.25f}, white},
+                            {"bottom block beyond the train", {1.5f, 1.6f, -12.5f}, magenta},
                         });
 
     // From the cab the blocks are now close ahead.
-    proj = 1;
+    proj = RIDING_VIEW;
     Frame ride = frame();
-    const uint8_t* centre = ride.at(ww / 2, hh / 2);
-    EXPECT_TRUE(near(centre, kYellow)) << "centre is " << show(centre);
+    const Rgb centre = ride.at(ww / 2, hh / 2);
+    EXPECT_TRUE(near(centre, yellow)) << "centre is " << show(centre);
     expect_probes(ride, {
-                            {"bottom block", {1.117f, 2.14f, -11.0f}, kMagenta},
-                            {"middle block", {0.0f, 3.705f, -11.75f}, kGreen},
-                            {"top block", {0.0f, 5.191f, -12.125f}, kLightBlue},
+                            {"bottom block", {1.117f, 2.14f, -11.0f}, magenta},
+                            {"middle block", {0.0f, 3.705f, -11.75f}, green},
+                            {"top block", {0.0f, 5.191f, -12.125f}, light_blue},
                         });
     // The bottom block's face now spans over a third of the picture's width.
     glm::ivec2 left = pixel_of({-1.5f, 1.0f, -11.0f}), right = pixel_of({1.5f, 1.0f, -11.0f});
@@ -225,8 +201,7 @@ size_t differing_pixels(const std::vector<uint8_t>& a, const std::vector<uint8_t
 {
     size_t n = 0;
     for (size_t i = 0; i < a.size(); i += 4)
-        if (std::abs(a[i] - b[i]) > kTolerance || std::abs(a[i + 1] - b[i + 1]) > kTolerance ||
-            std::abs(a[i + 2] - b[i + 2]) > kTolerance)
+        if (!near({a[i], a[i + 1], a[i + 2]}, {b[i], b[i + 1], b[i + 2]}))
             ++n;
     return n;
 }
@@ -257,12 +232,12 @@ TEST_F(PixelsTest, SpokePatternTurnsWithTheWheelAndRepeatsEverySixtyDegrees)
         // Half-spokes every 60 degrees from wheel_ang; the red body shows between them (upper half).
         const float w = angles[i];
         expect_probes(f, {
-                             {"half-spoke at +0", at(w), kBlack},
-                             {"half-spoke at +60", at(w + 60.0f), kBlack},
-                             {"half-spoke at -60", at(w - 60.0f), kBlack},
-                             {"gap at +30", at(w + 30.0f), kRed},
-                             {"gap at -30", at(w - 30.0f), kRed},
-                             {"hub", hub, kBlack},
+                             {"half-spoke at +0", at(w), black},
+                             {"half-spoke at +60", at(w + 60.0f), black},
+                             {"half-spoke at -60", at(w - 60.0f), black},
+                             {"gap at +30", at(w + 30.0f), red},
+                             {"gap at -30", at(w - 30.0f), red},
+                             {"hub", hub, black},
                          });
         regions[i] = f.rgba;
     }
@@ -279,14 +254,14 @@ glm::ivec2 bottom_block_extent(const Frame& f)
     glm::ivec2 col = row;
     int first = -1, last = -1;
     for (int x = 0; x < f.width; ++x)
-        if (near(f.at(x, row.y), kMagenta)) {
+        if (near(f.at(x, row.y), magenta)) {
             if (first < 0)
                 first = x;
             last = x;
         }
     int bottom = -1, top = -1;
     for (int y = 0; y < f.height; ++y)
-        if (near(f.at(col.x, y), kMagenta)) {
+        if (near(f.at(col.x, y), magenta)) {
             if (bottom < 0)
                 bottom = y;
             top = y;
@@ -327,9 +302,9 @@ TEST_F(PixelsTest, TallWindowStaysUndistorted)
     EXPECT_NEAR(tall_extent.x, 48, 2);
     EXPECT_NEAR(tall_extent.y, 48, 2);
     expect_probes(tall, {
-                            {"cab", {0.0f, 2.5f, 2.0f}, kGreen},
-                            {"top block", {0.0f, 5.0f, -12.125f}, kLightBlue},
-                            {"far above, still inside the taller view", {0.0f, 18.0f, 0.0f}, kWhite},
+                            {"cab", {0.0f, 2.5f, 2.0f}, green},
+                            {"top block", {0.0f, 5.0f, -12.125f}, light_blue},
+                            {"far above, still inside the taller view", {0.0f, 18.0f, 0.0f}, white},
                         });
     resize(640, 480);
     EXPECT_EQ(ww, 640);

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "common/objloader.h"
+#include "draw.h"
 #include "scene.h"
 #include "state.h"
 

@@ -1,5 +1,6 @@
 // The real program: its console output, Esc, a missing display, and real keys and pixels in a private X
-// server.
+// server. The program is the build's own, or the command line in YARDLOOP_E2E_COMMAND (an installed
+// launcher, a program behind an emulator or in another root), started in the test's working folder.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -25,7 +26,11 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "tests/support/colours.h"
+#include "tests/support/emulation.h"
+#include "tests/support/models.h"
 #include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 
 namespace glm {
@@ -39,15 +44,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Under an emulator everything is many times slower; the waits poll, with generous limits.
-bool emulated()
-{
-    return std::strlen(YARDLOOP_EMULATOR) > 0;
-}
-double patience()
-{
-    return emulated() ? 600.0 : 60.0;
-}
 // How long a picture may take to show what a key or a resize asked for; a fault shows within it.
 double settle()
 {
@@ -62,21 +58,36 @@ std::string run_tool(const std::vector<std::string>& argv, const std::vector<std
     return c.out;
 }
 
+// The command that starts the program: YARDLOOP_E2E_COMMAND, a shell command line ("exec" in front makes
+// the process started the program itself), or the build's program behind the cross build's emulator.
+std::vector<std::string> program_command()
+{
+    const char* command = getenv("YARDLOOP_E2E_COMMAND");
+    if (command && *command)
+        return {"/bin/sh", "-c", command};
+    std::vector<std::string> argv = emulator();
+    argv.push_back(std::string(YARDLOOP_BINARY_DIR) + "/yardloop");
+    return argv;
+}
+
+// The test's working folder, where the program starts and the last screenshots are kept.
+std::string working_folder()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
 // A private X server, so that focus, keys and screenshots belong to this test alone.
 class PrivateX {
 public:
     PrivateX()
     {
-        log_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_xvfb_" + std::to_string(getpid()) + ".log";
+        log_ = logs_.path() + "/xvfb.log";
         // A numbered display takes its lock file or gives up, so parallel servers never share one.
         for (int attempt = 0; attempt < 40 && display_.empty(); ++attempt)
             start(":" + std::to_string(300 + (getpid() * 7 + attempt * 37) % 600));
     }
-    ~PrivateX()
-    {
-        stop();
-        unlink(log_.c_str());
-    }
+    ~PrivateX() { stop(); }
     const std::string& display() const { return display_; }
     std::string log() const { return read_file(log_); }
 
@@ -124,35 +135,38 @@ private:
         pid_ = -1;
     }
 
+    TempDir logs_{"yardloop-e2e-xvfb"};
     pid_t pid_ = -1;
     std::string display_, log_;
 };
 
-// The program started from the build folder, behind the emulator when cross-built.
+// The program started by its command in the test's working folder, in a session of its own so that
+// nothing it starts outlives it.
 class Program {
 public:
-    explicit Program(const EnvChanges& env_changes)
+    // Standard output goes to out_fd when given, else to a file that out() reads.
+    explicit Program(const EnvChanges& env_changes, int out_fd = -1)
     {
-        out_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".out";
-        err_ = std::string(YARDLOOP_BINARY_DIR) + "/binary_test_" + std::to_string(getpid()) + ".err";
-        std::vector<std::string> argv = words_of(YARDLOOP_EMULATOR);
-        argv.push_back(std::string(YARDLOOP_BINARY_DIR) + "/yardloop");
+        SpawnOptions options;
+        options.out_path = output_.path() + "/stdout.txt";
+        options.err_path = output_.path() + "/stderr.txt";
+        options.new_session = true;
         // The GL driver is unloaded at glfwTerminate and leaves allocations LeakSanitizer reports
         // without a stack; the exit status stays the program's, and stderr is checked for leaks of ours.
         EnvChanges changes = env_changes;
         lsan_ = std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "");
         lsan_ += (lsan_.empty() ? "" : ":") + std::string("exitcode=0");
         changes.emplace_back("LSAN_OPTIONS", lsan_.c_str());
-        pid_ = spawn(argv, environment(changes), YARDLOOP_BINARY_DIR, out_, err_);
+        options.out_fd = out_fd;
+        pid_ = spawn(program_command(), environment(changes), options);
+        options_ = options;
     }
     ~Program()
     {
         if (pid_ > 0) {
-            kill(pid_, SIGKILL);
+            kill(-pid_, SIGKILL);
             wait_exit(pid_, 10.0);
         }
-        unlink(out_.c_str());
-        unlink(err_.c_str());
     }
     // Exit status after the program ends by itself; its output files can then be read.
     int wait(double timeout_s)
@@ -171,13 +185,23 @@ public:
         }
         return pid_ > 0;
     }
-    std::string out() const { return read_file(out_); }
-    std::string err() const { return read_file(err_); }
+    std::string out() const { return read_file(options_.out_path); }
+    std::string err() const { return read_file(options_.err_path); }
+    // The file the started process runs, while it runs.
+    std::string exe() const
+    {
+        char buffer[4096];
+        const std::string link = "/proc/" + std::to_string(pid_) + "/exe";
+        const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
+        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+    }
 
 private:
+    TempDir output_{"yardloop-e2e-program"};
+    SpawnOptions options_;
     pid_t pid_ = -1;
     int status_ = -2;
-    std::string out_, err_, lsan_;
+    std::string lsan_;
 };
 
 // Standard error without the sanitizer's leak report, which may only name allocations of the GL
@@ -226,16 +250,10 @@ void expect_startup_output(const std::string& out)
     EXPECT_EQ(lines[2], "OpenGL window successfully created");
 
     // Every face record of a model gives three vertices.
-    const char* models[] = {"unitcube.obj", "cylinder.obj", "cone.obj", "torus.obj"};
     for (int m = 0; m < 4; ++m) {
-        int faces = 0;
-        for (const std::string& line :
-             lines_of(read_file(std::string(YARDLOOP_ROOT) + "/models/" + models[m]))) {
-            std::vector<std::string> words = words_of(line);
-            faces += !words.empty() && words[0] == "f";
-        }
-        ASSERT_GT(faces, 0) << models[m];
-        EXPECT_EQ(lines[3 + 3 * m], std::string("Loading OBJ file ../models/") + models[m] + "...");
+        const int faces = face_records(model_path(model_files[m]));
+        ASSERT_GT(faces, 0) << model_files[m];
+        EXPECT_EQ(lines[3 + 3 * m], std::string("Loading OBJ file ../models/") + model_files[m] + "...");
         EXPECT_EQ(lines[4 + 3 * m], "Model loaded");
         EXPECT_EQ(lines[5 + 3 * m], "Vertices read: " + std::to_string(3 * faces));
     }
@@ -246,10 +264,10 @@ void expect_startup_output(const std::string& out)
 struct Image {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb; // rows from the top
-    glm::ivec3 at(int x, int y) const
+    Rgb at(int x, int y) const
     {
         const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        return glm::ivec3(p[0], p[1], p[2]);
+        return {p[0], p[1], p[2]};
     }
 };
 
@@ -269,16 +287,6 @@ bool parse_ppm(const std::string& data, Image& img)
         return false;
     img.rgb.assign(data.begin() + static_cast<long>(start), data.begin() + static_cast<long>(start + size));
     return true;
-}
-
-// The scene's colours as 8-bit values.
-const glm::ivec3 white(255, 255, 255), red(255, 0, 0), green(0, 255, 0), yellow(255, 255, 0),
-    grey(128, 128, 128), tie_red(204, 77, 77), magenta(255, 0, 255), light_blue(128, 128, 255);
-
-bool close_to(glm::ivec3 a, glm::ivec3 b)
-{
-    const int tol = 4;
-    return std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol && std::abs(a.z - b.z) <= tol;
 }
 
 // A camera of the program for a window of width x height: a world point to its pixel, rows from the top.
@@ -316,11 +324,11 @@ View riding_view(float train_z)
 struct Probe {
     std::string what;
     glm::ivec2 pixel;
-    glm::ivec3 colour;
+    Rgb colour;
     bool is_not = false;
 };
 
-Probe at(const View& v, const char* what, glm::vec3 world, glm::ivec3 colour)
+Probe at(const View& v, const char* what, glm::vec3 world, Rgb colour)
 {
     return {what, v.pixel(world), colour, false};
 }
@@ -382,20 +390,17 @@ public:
                         failed.push_back(p.what + ": pixel outside the picture");
                         continue;
                     }
-                    glm::ivec3 c = img.at(p.pixel.x, p.pixel.y);
-                    if (close_to(c, p.colour) == p.is_not) {
-                        std::ostringstream s;
-                        s << p.what << " at (" << p.pixel.x << ", " << p.pixel.y << "): got (" << c.x << ", "
-                          << c.y << ", " << c.z << ")" << (p.is_not ? ", which it should not be" : "");
-                        failed.push_back(s.str());
-                    }
+                    const Rgb c = img.at(p.pixel.x, p.pixel.y);
+                    if (near(c, p.colour) == p.is_not)
+                        failed.push_back(p.what + " at (" + std::to_string(p.pixel.x) + ", " +
+                                         std::to_string(p.pixel.y) + "): got " + show(c) +
+                                         (p.is_not ? ", which it should not be" : ""));
                 }
                 save(img, name);
             }
         } while (!failed.empty() && Clock::now() < deadline);
         if (!failed.empty())
-            failed.push_back("the last screenshot is " + std::string(YARDLOOP_BINARY_DIR) + "/" + name +
-                             ".ppm");
+            failed.push_back("the last screenshot is " + working_folder() + "/" + name + ".ppm");
         return failed;
     }
 
@@ -411,7 +416,7 @@ public:
 private:
     static void save(const Image& img, const std::string& name)
     {
-        std::ofstream f(std::string(YARDLOOP_BINARY_DIR) + "/" + name + ".ppm", std::ios::binary);
+        std::ofstream f(name + ".ppm", std::ios::binary);
         f << "P6\n" << img.width << " " << img.height << "\n255\n";
         f.write(reinterpret_cast<const char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
     }
@@ -453,14 +458,21 @@ protected:
     {
         ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
         screen = std::make_unique<Screen>(x.display());
-        program = std::make_unique<Program>(EnvChanges{{"DISPLAY", x.display().c_str()}});
+        program = std::make_unique<Program>(EnvChanges{{"DISPLAY", x.display().c_str()}}, out_fd);
         window = screen->find_window(*program);
         ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\" on " << x.display()
                                      << "; stderr:\n"
                                      << program->err() << "Xvfb:\n"
                                      << x.log();
+        // A launcher must have replaced itself with the program (YARDLOOP_E2E_EXE names its file).
+        const char* exe = getenv("YARDLOOP_E2E_EXE");
+        if (exe && *exe) {
+            EXPECT_EQ(program->exe(), exe) << "the process started is not the program";
+        }
     }
 
+    // Where the program's standard output goes, when not to its file (set before SetUp).
+    int out_fd = -1;
     // Declared first, so the program and the screen are gone before the X server stops.
     PrivateX x;
     std::unique_ptr<Screen> screen;
@@ -587,6 +599,108 @@ TEST_F(OnPrivateX, ResizedWindowIsFilledAndUndistorted)
     screen->keys(window, {"Escape"});
     EXPECT_EQ(program->wait(patience()), 0);
     EXPECT_EQ(without_driver_leaks(program->err()), "");
+}
+
+// --- standard output as a log: a file, a pipe whose reader goes away ---
+
+// Lines read from a descriptor until count of them have come, the writer closes it, or timeout_s passes.
+std::vector<std::string> read_lines(int fd, size_t count, double timeout_s)
+{
+    std::string text;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(timeout_s);
+    while (lines_of(text).size() < count || (!text.empty() && text.back() != '\n')) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{fd, POLLIN, 0};
+        char buffer[4096];
+        ssize_t n = 0;
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 ||
+            (n = read(fd, buffer, sizeof buffer)) <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return lines_of(text);
+}
+
+std::string joined_lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+TEST_F(OnPrivateX, StartupLinesAreInTheLogFileWhileTheWindowIsOpen)
+{
+    // The models are read after the window shows: the lines come within a moment, not at exit.
+    const auto deadline = Clock::now() + std::chrono::duration<double>(settle());
+    while (lines_of(program->out()).size() < 15 && Clock::now() < deadline && program->running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(program->running()) << "the program ended before Esc; stderr:\n" << program->err();
+    expect_startup_output(program->out());
+
+    screen->keys(window, {"Escape"});
+    EXPECT_EQ(program->wait(patience()), 0);
+    EXPECT_EQ(without_driver_leaks(program->err()), "");
+}
+
+// Standard output on a pipe that the test reads.
+class ThroughAPipe : public OnPrivateX {
+protected:
+    void SetUp() override
+    {
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        reader = fds[0];
+        out_fd = fds[1];
+        OnPrivateX::SetUp();
+        close(out_fd); // the program holds the only writing end
+        out_fd = -1;
+    }
+    void TearDown() override
+    {
+        if (reader >= 0)
+            close(reader);
+    }
+    int reader = -1;
+};
+
+// Nothing is printed after start-up, so a reader that goes away once it has the start-up lines
+// changes nothing: the window stays and Esc ends the run with 0. (Lines held back until exit
+// would be written then, into a pipe with no reader, and SIGPIPE would end the run instead.)
+TEST_F(ThroughAPipe, ReaderLeavingAfterTheStartupLinesChangesNothing)
+{
+    const std::vector<std::string> lines = read_lines(reader, 15, settle());
+    ASSERT_TRUE(program->running()) << "the program ended before Esc; stderr:\n" << program->err();
+    expect_startup_output(joined_lines(lines));
+    close(reader);
+    reader = -1;
+
+    // The window still answers keys after the reader left.
+    screen->keys(window, {"p"});
+    std::vector<std::string> failed =
+        screen->wait_for(window, {{"funnel", {320, 240}, yellow}}, "pipe_riding");
+    EXPECT_TRUE(failed.empty()) << "riding view after the reader left:" << joined(failed);
+
+    screen->keys(window, {"Escape"});
+    EXPECT_EQ(program->wait(patience()), 0);
+    EXPECT_EQ(without_driver_leaks(program->err()), "");
+}
+
+// A pipe whose reader is gone before the program writes: its first start-up line ends it by SIGPIPE,
+// as any writer into a closed pipe ends, and a shell reports 128 + 13. So a prompt for a missing
+// model that nobody can read never waits on its key either.
+TEST(Binary, ReaderGoneBeforeTheStartupLinesEndsItBySigpipe)
+{
+    PrivateX x;
+    ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
+    // The program inherits the default action for SIGPIPE, whatever ran this test.
+    signal(SIGPIPE, SIG_DFL);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    close(fds[0]);
+    Program program(EnvChanges{{"DISPLAY", x.display().c_str()}}, fds[1]);
+    close(fds[1]);
+    EXPECT_EQ(program.wait(patience()), 128 + SIGPIPE) << "(-1: still running)\nstderr:\n" << program.err();
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // One model load in a process of its own, for the tests that limit its memory or watch its output.
 //
-//   load_model [--prefilled] FILE   loadOBJ on FILE; its messages on standard output, then one line
+//   obj_load_child [--prefilled] FILE   loadOBJ on FILE; its messages on standard output, then one line
 //                                   on standard error: "result R sizes A B C capacities D E F untouched U"
-//   load_model --baseline           "address space N": the bytes this process has mapped, before any load
+//   obj_load_child --baseline           "address space N": the bytes this process has mapped, before any load
 //
 // With --prefilled the three lists hold one entry each before the call; "untouched 1" says that
 // afterwards each still holds exactly that entry, in the same storage with the same capacity.
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     }
     bool prefilled = argc == 3 && std::strcmp(argv[1], "--prefilled") == 0;
     if (argc != 2 && !prefilled) {
-        fprintf(stderr, "usage: load_model [--prefilled] FILE | load_model --baseline\n");
+        fprintf(stderr, "usage: obj_load_child [--prefilled] FILE | obj_load_child --baseline\n");
         return 2;
     }
 

@@ -560,16 +560,74 @@ inline const char* corner_at(const char* q, uint32_t* c)
     return index_at(q + 1, c[2]);
 }
 
+// Bit i set when byte i of the 64 from q is an ASCII digit: the bytes' digit flags of each eight
+// (digit_run's test) gathered into one byte by a multiplication whose partial products never meet.
+inline uint64_t digit_mask64(const char* q)
+{
+    uint64_t mask = 0;
+    for (int w = 0; w < 8; ++w) {
+        uint64_t y = load8(q + 8 * w) ^ 0x3030303030303030u;
+        uint64_t not_digit = (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
+        uint64_t digit = ~not_digit & 0x8080808080808080u;
+        mask |= ((digit >> 7) * 0x0102040810204080u >> 56) << (8 * w);
+    }
+    return mask;
+}
+
+// One index of 1 to 7 digits at byte s of a window whose digits are flagged in digits, stored
+// less one: the byte after it, or 0 when there is none or it does not end inside the window.
+inline unsigned index_in(const char* q, uint64_t digits, unsigned s, uint32_t& out)
+{
+    uint64_t ends = ~digits >> s;
+    if (ends == 0)
+        return 0;
+    unsigned n = unsigned(__builtin_ctzll(ends));
+    if (n - 1 >= 7)
+        return 0;
+    out = uint32_t(digits_value(load8(q + s), int(n))) - 1;
+    return s + n;
+}
+
+// The usual face with single blanks (" p/t/n p/t/n p/t/n") from the first 64 bytes at once: the
+// positions of all nine indices come from one mask of digits, so that finding each index no
+// longer waits for the one before it to be converted. Returns the byte after the third corner,
+// or nullptr when the face is not of that shape (read_face_fast then decides).
+inline const char* face_wide_at(const char* q, uint32_t c[9])
+{
+    if (q[0] != ' ')
+        return nullptr;
+    uint64_t digits = digit_mask64(q);
+    unsigned s = 1;
+    for (int k = 0; k < 9; k += 3) {
+        unsigned e;
+        if ((e = index_in(q, digits, s, c[k])) == 0 || q[e] != '/' || e + 1 >= 64)
+            return nullptr;
+        if ((e = index_in(q, digits, e + 1, c[k + 1])) == 0 || q[e] != '/' || e + 1 >= 64)
+            return nullptr;
+        if ((e = index_in(q, digits, e + 1, c[k + 2])) == 0)
+            return nullptr;
+        if (k == 6)
+            return q + e;
+        if (q[e] != ' ' || e + 1 >= 64)
+            return nullptr;
+        s = e + 1;
+    }
+    return nullptr;
+}
+
 // The usual face in one go: three corners of indices of up to 7 plain digits, all inside the
 // buffer, and the rest of the line checked for a fourth corner. The indices are stored less one.
 // Returns 1 for a good face, 0 for one with a fourth corner, and -1, with the input as it was,
 // when the general rules must decide.
 inline int read_face_fast(Input& in, uint32_t c[9])
 {
-    const char* q = in.p;
-    if ((q = corner_at(q, c)) == nullptr || (q = corner_at(q, c + 3)) == nullptr ||
-        (q = corner_at(q, c + 6)) == nullptr)
-        return -1;
+    const char* q = in.end - in.p >= 64 ? face_wide_at(in.p, c) : nullptr;
+    if (q == nullptr) {
+        q = in.p;
+        if ((q = corner_at(q, c)) == nullptr || (q = corner_at(q, c + 3)) == nullptr ||
+            (q = corner_at(q, c + 6)) == nullptr)
+            return -1;
+    }
     while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\v' || *q == '\f')
         ++q;
     if (q == in.end && !in.eof)

@@ -1,4 +1,5 @@
-// Real frames read back from the context, probed at points projected from the scene's geometry.
+// Real frames read back from the context, probed at points projected from the scene's geometry, and the
+// frame loop's order seen through events put into the window's queue.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,18 @@
 #include "tests/support/colours.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/start_state.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+// GLFW's access to its X11 display and windows, as glfw3native.h declares it (that header also
+// wants the RandR headers, which nothing here uses).
+extern "C" {
+Display* glfwGetX11Display(void);
+Window glfwGetX11Window(GLFWwindow* window);
+}
 
 namespace {
 
@@ -309,6 +322,207 @@ TEST_F(PixelsTest, TallWindowStaysUndistorted)
     resize(640, 480);
     EXPECT_EQ(ww, 640);
     EXPECT_EQ(hh, 480);
+}
+
+// --- the frame loop ---
+
+// Puts a tap (press and release) of a key into the window's event queue, as the X server delivers a
+// key to the window: the next event poll, and no earlier call, hands it to the key callback.
+void queue_tap(GLFWwindow* window, KeySym key)
+{
+    Display* display = glfwGetX11Display();
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent e{};
+        e.xkey.type = type;
+        e.xkey.display = display;
+        e.xkey.window = glfwGetX11Window(window);
+        e.xkey.root = DefaultRootWindow(display);
+        e.xkey.time = CurrentTime;
+        e.xkey.same_screen = True;
+        e.xkey.keycode = XKeysymToKeycode(display, key);
+        XSendEvent(display, e.xkey.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    }
+    // Once the server has answered, both events wait in the client's queue.
+    XSync(display, False);
+}
+
+// Asks for a new window size and waits until the server has made it: the resize event then waits
+// in the queue for the next event poll.
+void queue_resize(GLFWwindow* window, int width, int height)
+{
+    glfwSetWindowSize(window, width, height);
+    int w = 0, h = 0;
+    for (int i = 0; i < 200 && (w != width || h != height); ++i) {
+        glfwGetWindowSize(window, &w, &h); // a round trip to the server
+        if (w != width || h != height)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XSync(glfwGetX11Display(), False);
+}
+
+// Whether a projection is the orbit view's orthographic one (no perspective divide).
+bool orthographic(const glm::mat4& m)
+{
+    return m[2][3] == 0.0f && m[3][3] == 1.0f;
+}
+
+// Where the camera of the frame just drawn puts a world point.
+glm::vec3 in_camera(glm::vec3 world)
+{
+    return glm::vec3(camera_matrix * glm::vec4(world, 1.0f));
+}
+
+// Xlib's answer to a failed request, kept instead of ending the process as its default handler does.
+int x_error = 0;
+int keep_x_error(Display*, XErrorEvent* e)
+{
+    x_error = e->error_code;
+    return 0;
+}
+
+// What the X server shows in the window, as a frame read back from GL would hold it; empty (and a
+// failure) when the server cannot give it.
+Frame window_picture(GLFWwindow* window)
+{
+    Display* display = glfwGetX11Display();
+    XSync(display, False);
+    x_error = 0;
+    XErrorHandler previous = XSetErrorHandler(keep_x_error);
+    XImage* image = XGetImage(display, glfwGetX11Window(window), 0, 0, static_cast<unsigned>(ww),
+                              static_cast<unsigned>(hh), AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    Frame f;
+    if (image == nullptr) {
+        ADD_FAILURE() << "the X server did not give the window's picture (error " << x_error << ")";
+        return f;
+    }
+    f.width = ww;
+    f.height = hh;
+    f.rgba.assign(static_cast<size_t>(ww) * hh * 4, 0);
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < ww; ++x) {
+            const unsigned long p = XGetPixel(image, x, hh - 1 - y); // X counts rows from the top
+            uint8_t* q = &f.rgba[(static_cast<size_t>(y) * ww + x) * 4];
+            q[0] = static_cast<uint8_t>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+            q[1] = static_cast<uint8_t>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            q[2] = static_cast<uint8_t>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+            q[3] = 255;
+        }
+    XDestroyImage(image);
+    return f;
+}
+
+class FrameLoop : public PixelsTest {
+protected:
+    void SetUp() override
+    {
+        PixelsTest::SetUp();
+        // Nothing left over from earlier tests waits in the queue.
+        XSync(glfwGetX11Display(), False);
+        glfwPollEvents();
+        glfwGetFramebufferSize(gl_window(), &ww, &hh);
+        glViewport(0, 0, ww, hh);
+    }
+};
+
+// A frame draws the state from before its events: a key that changes the view, taken by this
+// pass's event poll, shows in the next frame.
+TEST_F(FrameLoop, AKeyShowsInTheNextFrame)
+{
+    GLFWwindow* w = gl_window();
+    run_frame(w);
+    ASSERT_TRUE(orthographic(proj_matrix));
+
+    queue_tap(w, XK_p);
+    run_frame(w);
+    EXPECT_EQ(proj, 1) << "the frame's event poll did not take the P key";
+    EXPECT_TRUE(orthographic(proj_matrix)) << "the frame that took the P key drew the riding view";
+
+    run_frame(w);
+    EXPECT_FALSE(orthographic(proj_matrix)) << "the frame after the P key did not draw the riding view";
+}
+
+// A resize taken by a pass's event poll changes the picture's shape from the next frame on.
+TEST_F(FrameLoop, AResizeShowsInTheNextFrame)
+{
+    GLFWwindow* w = gl_window();
+    ASSERT_EQ(ww, 640);
+    ASSERT_EQ(hh, 480);
+    run_frame(w);
+    const glm::mat4 wide = proj_matrix;
+
+    queue_resize(w, 480, 640);
+    run_frame(w);
+    EXPECT_EQ(ww, 480) << "the frame's event poll did not take the resize";
+    EXPECT_EQ(hh, 640) << "the frame's event poll did not take the resize";
+    EXPECT_EQ(proj_matrix, wide) << "the frame that took the resize drew the new shape";
+
+    run_frame(w);
+    // Upright, the 30 units span the width: x is scaled more than y.
+    EXPECT_GT(proj_matrix[0][0], proj_matrix[1][1]) << "the frame after the resize kept the old shape";
+
+    queue_resize(w, 640, 480);
+    run_frame(w);
+    EXPECT_EQ(ww, 640);
+    EXPECT_EQ(hh, 480);
+}
+
+// The animation step comes after the frame is drawn and after the event poll: a running train is
+// drawn where it stood, then moved; a press that pauses it in the same pass stops it before it moves.
+TEST_F(FrameLoop, TheTrainMovesAfterTheFrameAndAfterTheEvents)
+{
+    GLFWwindow* w = gl_window();
+    proj = 1; // the riding camera moves with the train
+    animate = true;
+    elTime = glfwGetTime() - 1.0; // a second of running waits to be taken
+    run_frame(w);
+    const float moved = train_pos.z;
+    EXPECT_LT(moved, -5.0f) << "the frame did not step the train";
+    EXPECT_NEAR(glm::length(in_camera({0.0f, 2.475f, 1.25f})), 0.0f, 1e-5f)
+        << "the frame drew the train after its step, not where it stood";
+
+    run_frame(w);
+    EXPECT_NEAR(glm::length(in_camera({0.0f, 2.475f, moved + 1.25f})), 0.0f, 1e-5f)
+        << "the next frame did not draw the train where the step left it";
+
+    // Running again with a second to take, and a press of the space bar waiting: the poll pauses
+    // the train before the step could move it.
+    ASSERT_TRUE(animate);
+    const float paused_at = train_pos.z = 0.0f; // a second's run from here stays inside the track
+    elTime = glfwGetTime() - 1.0;
+    queue_tap(w, XK_space);
+    run_frame(w);
+    EXPECT_FALSE(animate) << "the frame's event poll did not take the space bar";
+    EXPECT_EQ(train_pos.z, paused_at) << "the train moved in the pass whose events paused it";
+}
+
+// The frame a pass draws is the one it presents: the front buffer shows it once the pass is over.
+TEST_F(FrameLoop, APassPresentsTheFrameItDrew)
+{
+    // What a pass presents is the window's own picture, which only a shown window has; it is
+    // shown in the screen's far corner, above the windows of tests that run beside this one.
+    GLFWwindow* w = gl_window();
+    Display* display = glfwGetX11Display();
+    const Screen* screen = DefaultScreenOfDisplay(display);
+    glfwSetWindowPos(w, WidthOfScreen(screen) - ww, HeightOfScreen(screen) - hh);
+    glfwShowWindow(w);
+    XRaiseWindow(display, glfwGetX11Window(w));
+    XSync(display, False);
+
+    // A riding view, then an orbit view: the window must show the orbit view.
+    proj = 1;
+    run_frame(w);
+    proj = 0;
+    run_frame(w);
+    Frame f = window_picture(w);
+    glfwHideWindow(w);
+    XSync(display, False);
+    if (f.rgba.empty())
+        return;
+    SCOPED_TRACE("what the window shows after the pass that drew the orbit view");
+    expect_probes(f, {{"body, seen from the orbit view", {0.0f, 1.2f, 2.0f}, red},
+                      {"sky, upper left", {-12.0f, 10.0f, 0.0f}, white}});
 }
 
 } // namespace

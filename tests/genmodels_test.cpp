@@ -1,6 +1,9 @@
 // The model generator: run into a temporary folder, it writes the four shipped models byte for byte.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -25,13 +28,19 @@ std::string first_difference(const std::string& got, const std::string& want)
     return got == want ? "" : "same lines, different bytes (line ends?)";
 }
 
+// genmodels run to its end with folder as its argument.
+Captured genmodels(const std::string& folder)
+{
+    std::vector<std::string> argv = emulator();
+    argv.push_back(GENMODELS_BIN);
+    argv.push_back(folder);
+    return run_captured(argv, environment(), patience());
+}
+
 TEST(Genmodels, WritesTheShippedModelsAgain)
 {
     TempDir dir("yardloop-genmodels");
-    std::vector<std::string> argv = emulator();
-    argv.push_back(GENMODELS_BIN);
-    argv.push_back(dir.path());
-    Captured run = run_captured(argv, environment(), patience());
+    Captured run = genmodels(dir.path());
     ASSERT_EQ(run.status, 0) << "genmodels " << dir.path() << "\nstdout:\n"
                              << run.out << "stderr:\n"
                              << run.err;
@@ -43,5 +52,58 @@ TEST(Genmodels, WritesTheShippedModelsAgain)
         EXPECT_EQ(first_difference(read_file(dir.path() + "/" + model), shipped), "");
     }
 }
+
+// A folder it cannot write into, made in dir; blocked names the file that cannot be written.
+struct Unwritable {
+    const char* what;
+    std::string (*make)(const TempDir& dir);
+    const char* blocked;
+};
+
+void PrintTo(const Unwritable& u, std::ostream* os)
+{
+    *os << u.what;
+}
+
+class GenmodelsFolder : public ::testing::TestWithParam<Unwritable> {};
+
+// The generator fails with a message naming the file whenever a model cannot be written, also
+// when the earlier ones could and when only the closing flush finds the device full.
+TEST_P(GenmodelsFolder, ExitsNonZero)
+{
+    const Unwritable& u = GetParam();
+    TempDir dir("yardloop-genmodels");
+    const std::string folder = u.make(dir);
+    Captured run = genmodels(folder);
+    EXPECT_NE(run.status, 0) << u.what << ": genmodels " << folder << " reported success\nstderr:\n"
+                             << run.err;
+    EXPECT_NE(run.status, -1) << u.what << ": genmodels did not end";
+    EXPECT_NE(run.err.find(folder + "/" + u.blocked), std::string::npos)
+        << u.what << ": the message does not name " << u.blocked << ":\n"
+        << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Genmodels, GenmodelsFolder,
+    ::testing::Values(Unwritable{"MissingFolder",
+                                 [](const TempDir& d) { return d.path() + "/no-such-folder"; },
+                                 "unitcube.obj"},
+                      Unwritable{"FolderIsAFile",
+                                 [](const TempDir& d) { return d.write("models", "not a folder\n"); },
+                                 "unitcube.obj"},
+                      Unwritable{"LastModelIsAFolder",
+                                 [](const TempDir& d) {
+                                     mkdir((d.path() + "/torus.obj").c_str(), 0755);
+                                     return d.path();
+                                 },
+                                 "torus.obj"},
+                      Unwritable{"DeviceFull",
+                                 [](const TempDir& d) {
+                                     return symlink("/dev/full", (d.path() + "/cone.obj").c_str()) == 0
+                                                ? d.path()
+                                                : d.path() + "/no-link";
+                                 },
+                                 "cone.obj"}),
+    [](const ::testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -83,6 +83,32 @@ const char* const kTokens[] = {
     "0x1p+",
     "0x1p-2x",
     "0xg",
+    // Letter digits of either case, and an 'e' that is a digit in hexadecimal, not an exponent.
+    "0xa",
+    "0xA",
+    "0xf",
+    "0xF",
+    "0xG",
+    "0xaBcDeF",
+    "-0XfEdCbA.9p-3",
+    "0x.fp1",
+    "0x1e",
+    "0x1e-3",
+    "0x1.fffffep127",
+    "0x1.FFFFFFP127",
+    "0xFFFFFFFFFFFFFFFFFFFFp-70",
+    // After a hexadecimal exponent only decimal digits count: no letter digit, point or second sign.
+    "0x1pa",
+    "0x1pA",
+    "0x1p1f",
+    "0x1P2F",
+    "0x1pe",
+    "0x1p3.5",
+    "0x1p.5",
+    "0x1p+-1",
+    "0x1p3+1",
+    "0x1p3p1",
+    "0xAp1x",
     "-0x",
     "00x1",
     "0e",
@@ -150,12 +176,29 @@ const char* const kIndices[] = {
     "9223372036854775807",
     "9223372036854775808",
     "99999999999999999999999",
+    // Far past 64 bits: the value must stay out of range, not wrap round to a small one.
+    "18446744073709551615",
+    "18446744073709551616",
+    "18446744073709551617",
+    "36893488147419103233",
+    "-18446744073709551615",
+    "340282366920938463463374607431768211457",
+    // Leading zeros past 64 bits still spell a small index.
+    "000000000000000000000000000000000001",
+    "+0000000000000000000000000000000000002",
     "",
     "+",
     "-",
     "x",
     "1x",
     "1.0",
+};
+
+// Words that begin like a record's keyword, or are one in another case: each is a word of its own
+// that no record starts with, and its line is skipped.
+const char* const kKeywordLookalikes[] = {
+    "vx", "vtx", "vnx", "fx", "vv", "vtt", "vnn", "ff", "vtn", "vnt", "fv", "v1", "vt1", "vn1", "f1",
+    "v.", "vt-", "vn+", "f/", "v#", "f#",  "V",   "VT", "Vn",  "vN",  "F",  "vp", "vtv", "vf",  "fvt",
 };
 
 ObjResult run(ObjReader reader, const std::string& path)
@@ -226,6 +269,19 @@ TEST(ReaderDiff, IndexSpellings)
                 face += k == slot ? std::string(x) : std::string(k % 2 ? "2" : "1");
             }
             expect_same(dir, data + face + "\n", face);
+        }
+}
+
+// Each lookalike word in front of the values of a vertex record and of a face, before a mesh whose
+// first entries the face names: read as a record, it would put its values in their place.
+TEST(ReaderDiff, KeywordLookalikes)
+{
+    TempDir dir;
+    const std::string mesh = "v 1 2 3\nvt 0.5 0.5\nvn 0 0 1\nf 1/1/1 1/1/1 1/1/1\n";
+    for (const char* word : kKeywordLookalikes)
+        for (const char* values : {" 0.25 0.5 0.75\n", " 1/1/1 1/1/1 1/1/1\n", "\t-4 5e1 6\r\n"}) {
+            const std::string text = word + std::string(values) + mesh;
+            expect_same(dir, text, word + std::string(values));
         }
 }
 

@@ -188,9 +188,11 @@ INSTANTIATE_TEST_SUITE_P(ReaderLimits, ReaderTail,
 // A model of 200,000 vertices and faces under limits from far too small to enough: whether memory
 // runs out while the tables grow, while the faces are gathered or when the lists are made, the
 // load fails with a message and the caller's lists as they were, and the program goes on.
-TEST(ReaderLimits, OutOfMemoryIsAFailedLoad)
+const int kCount = 200000;
+
+// kCount entries of each kind and kCount faces, each naming its own entries.
+std::string model_of_200000()
 {
-    const int kCount = 200000;
     std::string text;
     for (const char* record : {"v 0.25 -0.5 0.75\n", "vt 0.5 0.25\n", "vn 0 0.6 0.8\n"})
         for (int i = 0; i < kCount; ++i)
@@ -199,8 +201,13 @@ TEST(ReaderLimits, OutOfMemoryIsAFailedLoad)
         std::string c = std::to_string(i) + "/" + std::to_string(i) + "/" + std::to_string(i);
         text += "f " + c + " " + c + " " + c + "\n";
     }
+    return text;
+}
+
+TEST(ReaderLimits, OutOfMemoryIsAFailedLoad)
+{
     TempDir dir;
-    std::string path = dir.write("model.obj", text);
+    std::string path = dir.write("model.obj", model_of_200000());
     uint64_t base = baseline(dir);
 
     const uint64_t rooms_mib[] = {1, 2, 4, 8, 12, 16, 20, 24, 32, 48, 96};
@@ -236,6 +243,102 @@ TEST(ReaderLimits, OutOfMemoryIsAFailedLoad)
     EXPECT_EQ(loaded_with.back(), rooms_mib[std::size(rooms_mib) - 1]);
     EXPECT_LT(failed.back(), loaded_with.front()) << "a load failed under more room than one that succeeded";
 }
+
+// A load to repeat in one process: its file, what it returns, and the address space it runs in.
+struct Repeated {
+    const char* name;
+    std::string (*text)(); // nullptr: the file does not exist
+    enum { kLoads, kFails, kEither } result;
+    uint64_t room; // bytes beyond obj_load_child's own address space (0: no limit)
+};
+
+void PrintTo(const Repeated& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+// 5000 faces: their indices are gathered in several blocks of pages.
+std::string faces_5000()
+{
+    std::string text = "v 0 0 0\nvt 0 0\nvn 0 0 1\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "f 1/1/1 1/1/1 1/1/1\n";
+    return text;
+}
+std::string rejected_at_its_last_face()
+{
+    return faces_5000() + "f 1/1 1/1/1 1/1/1\n";
+}
+std::string index_beyond_its_table()
+{
+    return faces_5000() + "f 2/1/1 1/1/1 1/1/1\n";
+}
+
+// Many loads in one process, each into lists of its own that it then lets go, end with as many bytes
+// mapped and descriptors open as two loads did: a load that fails (a missing file, a rejected face,
+// an index out of range, memory running out) gives back its pages and closes its file as a good one
+// does. The sanitizers cannot tell, as pages still mapped and files still open are reachable at exit.
+class ReaderRepeats : public ::testing::TestWithParam<Repeated> {};
+
+TEST_P(ReaderRepeats, GiveBackTheirPagesAndFiles)
+{
+    const Repeated& c = GetParam();
+    const int kMore = 50, kLoads = 2 + kMore;
+    TempDir dir;
+    const std::string path = c.text ? dir.write("model.obj", c.text()) : dir.path() + "/no-such-model.obj";
+    // A missing file waits for a character each time: there is one for every load.
+    const std::string keys = dir.write("keys.txt", std::string(kLoads, 'x'));
+    const int keys_fd = open(keys.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(keys_fd, 0) << keys;
+
+    SpawnOptions options;
+    options.in_fd = keys_fd;
+    options.out_path = dir.path() + "/stdout.txt";
+    options.err_path = dir.path() + "/stderr.txt";
+    const uint64_t limit = c.room > 0 ? baseline(dir) + c.room : 0;
+    const pid_t pid = start({"--repeat", std::to_string(kMore), path}, options, limit);
+    close(keys_fd);
+    ASSERT_GT(pid, 0);
+    const std::string how = ending(wait_status(pid, kPatience));
+    const std::string out = read_file(options.out_path), report = read_file(options.err_path);
+    ASSERT_EQ(how, "exit 0") << report;
+
+    int good = -1, failed = -1, fds_before = -1, fds_after = -1;
+    unsigned long long mapped_before = 0, mapped_after = 0;
+    ASSERT_EQ(std::sscanf(report.c_str(), "results %d %d mapped %llu %llu descriptors %d %d", &good, &failed,
+                          &mapped_before, &mapped_after, &fds_before, &fds_after),
+              6)
+        << report;
+    if (c.result == Repeated::kEither) {
+        EXPECT_TRUE(good == kLoads || failed == kLoads) << "every load must end the same way: " << report;
+    } else {
+        EXPECT_EQ(c.result == Repeated::kLoads ? good : failed, kLoads)
+            << "every load must end the same way: " << report;
+    }
+    if (c.result == Repeated::kFails && c.room > 0) {
+        EXPECT_NE(out.find("Not enough memory to read the file\n"), std::string::npos)
+            << "the loads did not run out of memory:\n"
+            << out.substr(0, 400);
+    }
+    EXPECT_EQ(mapped_after, mapped_before)
+        << kMore << " more loads left " << (long long)(mapped_after - mapped_before)
+        << " bytes more mapped than after two";
+    EXPECT_EQ(fds_after, fds_before) << kMore << " more loads left " << fds_after - fds_before
+                                     << " more descriptors open than after two";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReaderLimits, ReaderRepeats,
+    ::testing::Values(Repeated{"ModelOf5000Faces", faces_5000, Repeated::kLoads, 0},
+                      Repeated{"MissingFile", nullptr, Repeated::kFails, 0},
+                      Repeated{"RejectedAtItsLastFace", rejected_at_its_last_face, Repeated::kFails, 0},
+                      Repeated{"IndexBeyondItsTable", index_beyond_its_table, Repeated::kFails, 0},
+                      // Far too little room: memory runs out while the tables grow.
+                      Repeated{"OutOfMemoryEarly", model_of_200000, Repeated::kFails, 1 * kMiB},
+                      // Natively it runs out after the faces have been gathered; under qemu, whose
+                      // reserved space is used otherwise, the loads may succeed.
+                      Repeated{"OutOfMemoryLate", model_of_200000, Repeated::kEither, 16 * kMiB}),
+    [](const ::testing::TestParamInfo<Repeated>& info) { return std::string(info.param.name); });
 
 // Standard output on a pipe is fully buffered: the prompt of a missing file must reach it while
 // the reader still waits for its character, not when the program ends.

@@ -291,4 +291,78 @@ TEST(SceneTest, PositiveWheelAngleTurnsByTheRightHandRuleAboutX)
     EXPECT_NEAR(tip.z, 1.4f + 0.45f, 1e-6);
 }
 
+// The direction in which a draw carries one of the mesh's own axes (0 x, 1 y, 2 z), made unit.
+glm::vec3 axis_image(const Draw& d, int axis)
+{
+    glm::vec3 a(0.0f);
+    a[axis] = 1.0f;
+    return glm::normalize(apply(d.model, a) - apply(d.model, glm::vec3(0.0f)));
+}
+
+// "" when two directions agree, else both; tol is on each component.
+std::string direction_difference(glm::vec3 got, glm::vec3 want)
+{
+    for (int k = 0; k < 3; ++k)
+        if (std::fabs(got[k] - want[k]) > 1e-5f)
+            return "(" + std::to_string(got.x) + ", " + std::to_string(got.y) + ", " + std::to_string(got.z) +
+                   "), expected (" + std::to_string(want.x) + ", " + std::to_string(want.y) + ", " +
+                   std::to_string(want.z) + ")";
+    return "";
+}
+
+// The meshes are symmetric, so a piece turned about the wrong axis, the wrong way or not at all
+// can show the same extent and pixels. Where each draw carries the mesh's own x, y and z axes shows
+// the turn itself, at wheel angles that no symmetry maps onto each other.
+TEST(SceneTest, EachPieceIsTurnedAboutItsOwnAxis)
+{
+    const char* axis_name[3] = {"x", "y", "z"};
+    const glm::vec3 world[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    for (float wheel : {0.0f, 25.0f, -70.0f, 200.0f}) {
+        SCOPED_TRACE("wheel_ang " + std::to_string(wheel));
+        std::vector<Draw> d = record_frame(-3.7f, wheel);
+        ASSERT_EQ(d.size(), static_cast<size_t>(DRAWS_PER_FRAME));
+        auto expect_axes = [&](const std::string& what, int draw, const glm::vec3(&want)[3]) {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(direction_difference(axis_image(d[draw], k), want[k]), "")
+                    << what << ": where the mesh's " << axis_name[k] << " axis points";
+        };
+
+        // Ties, rails, body, cab, smokestack and blocks are only scaled and moved.
+        const std::pair<const char*, int> unturned[] = {{"first tie", FIRST_TIE},
+                                                        {"middle tie", FIRST_TIE + 10},
+                                                        {"last tie", LAST_TIE},
+                                                        {"rail -x", RAIL_MINUS_X},
+                                                        {"rail +x", RAIL_PLUS_X},
+                                                        {"body", BODY_DRAW},
+                                                        {"cab", CAB_DRAW},
+                                                        {"smokestack", STACK_DRAW},
+                                                        {"bottom block", BOTTOM_DRAW},
+                                                        {"middle block", MIDDLE_DRAW},
+                                                        {"top block", TOP_DRAW}};
+        for (const auto& [what, i] : unturned)
+            expect_axes(what, i, world);
+
+        // The funnel is turned over about x: its x stays, its y and z point the other way.
+        expect_axes("funnel", FUNNEL_DRAW, {world[0], -world[1], -world[2]});
+
+        // A wheel turned by a: its upright direction, and the one 90 degrees further on, about +x.
+        auto turned = [](float a) {
+            const float r = glm::radians(a);
+            return glm::vec3(0.0f, std::cos(r), std::sin(r));
+        };
+        for (int w = 0; w < 6; ++w) {
+            const std::string name = "wheel " + std::to_string(w);
+            const int rim = FIRST_WHEEL + 4 * w;
+            // The torus's axis lies along -x; its x and z turn with the wheel.
+            expect_axes(name + " rim", rim, {turned(wheel), -world[0], turned(wheel + 90.0f)});
+            // Bar i stands at wheel_ang + 120 i about +x; its x stays along the axle.
+            for (int i = 0; i < 3; ++i) {
+                const float a = wheel + 120.0f * static_cast<float>(i);
+                expect_axes(name + " spoke " + std::to_string(i), rim + 1 + i,
+                            {world[0], turned(a), turned(a + 90.0f)});
+            }
+        }
+    }
+}
+
 } // namespace

@@ -147,11 +147,12 @@ std::string case_name(const ::testing::TestParamInfo<StepCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnimationStep, ::testing::ValuesIn(step_cases), case_name);
 
+// From the start state: the train at the origin, its first run towards -z at 5.5 units a second.
 TEST_F(Shell, FirstRunGoesTowardsMinusZ)
 {
-    animate = true;
-    elTime = 0.0;
-    animate_train(0.5);
+    key(GLFW_KEY_SPACE, GLFW_PRESS);
+    ASSERT_TRUE(animate) << "the first press of the space bar did not start the train";
+    animate_train(elTime + 0.5);
     EXPECT_FLOAT_EQ(train_pos.z, -2.75f);
     EXPECT_TRUE(animate);
 }
@@ -315,6 +316,8 @@ TEST_F(Shell, TapOfACameraKeyIsTwoSteps)
     }
 }
 
+// The limits are reached from the program's start state, so these also count its initial angles,
+// radius and steps.
 TEST_F(Shell, AzimuthWrapsOnlyPast360AndBelow0)
 {
     events(GLFW_KEY_A, 180);
@@ -322,7 +325,7 @@ TEST_F(Shell, AzimuthWrapsOnlyPast360AndBelow0)
     events(GLFW_KEY_A, 1);
     EXPECT_EQ(azimuth, 2.0f);
 
-    azimuth = 0.0f;
+    reset_start_state();
     events(GLFW_KEY_D, 1);
     EXPECT_EQ(azimuth, 358.0f);
     azimuth = 2.0f;
@@ -341,7 +344,7 @@ TEST_F(Shell, ElevationIsCorrectedOnlyPast180AndBelow0)
     events(GLFW_KEY_W, 1);
     EXPECT_EQ(elevation, 179.0f);
 
-    elevation = 90.0f;
+    reset_start_state();
     events(GLFW_KEY_S, 45);
     EXPECT_EQ(elevation, 0.0f);
     events(GLFW_KEY_S, 1);
@@ -353,8 +356,8 @@ TEST_F(Shell, ElevationIsCorrectedOnlyPast180AndBelow0)
 TEST_F(Shell, RadiusStopsAtItsFloor)
 {
     events(GLFW_KEY_Z, 40);
-    EXPECT_GT(radius, 2.0f);
-    EXPECT_LT(radius, 2.0001f);
+    EXPECT_GT(radius, 2.0f) << "40 Z events from the start";
+    EXPECT_LT(radius, 2.0001f) << "40 Z events from the start";
     events(GLFW_KEY_Z, 1);
     EXPECT_EQ(radius, 2.0f);
     events(GLFW_KEY_Z, 1);
@@ -439,23 +442,25 @@ TEST_F(Shell, EscSetsTheCloseFlagFromEitherView)
 TEST_F(Shell, MouseButtonsChangeNothing)
 {
     azimuth = 12.0f;
+    const glm::vec3 before = eye;
     mouse_callback(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
     mouse_callback(window, GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, 0);
     EXPECT_EQ(azimuth, 12.0f);
     EXPECT_EQ(proj, ORBIT_VIEW);
     EXPECT_FALSE(animate);
-    EXPECT_EQ(eye, glm::vec3(3.0f, 3.0f, 3.0f));
+    EXPECT_EQ(eye, before);
 }
 
 // --- the orbit eye ---
 
+// Placed from the start state, the eye is level with the centre on the +z side, 6 units away.
 TEST_F(Shell, EyeAtStartIsLevelOnThePlusZSide)
 {
     update_eye();
-    EXPECT_EQ(eye.x, 0.0f);
+    EXPECT_EQ(eye.x, 0.0f) << "eye at start " << testing::PrintToString(eye);
     EXPECT_NE(eye.y, 0.0f); // the double cosine of 90 degrees is not exactly 0
-    EXPECT_LT(std::fabs(eye.y), 1e-6f);
-    EXPECT_EQ(eye.z, 6.0f);
+    EXPECT_LT(std::fabs(eye.y), 1e-6f) << "eye at start " << testing::PrintToString(eye);
+    EXPECT_EQ(eye.z, 6.0f) << "eye at start " << testing::PrintToString(eye);
 }
 
 TEST_F(Shell, EyeMatchesTheDoubleFormulaRoundedOnce)

@@ -90,40 +90,28 @@ bool read_face(Input& in, uint32_t c[9])
     return !fourth_corner(in);
 }
 
-// A table of vertex data in one run of pages that doubles when full; where the system can, its
-// pages are moved rather than copied as it grows, and pages past its last entry are never touched.
-// Its pages go back to the system with it, so that a load holds no more than it needs.
+// A table of vertex data in blocks of 65536 entries that are filled once and never moved, so
+// that every page of it is written once and growing it copies nothing. The blocks come from the
+// heap, which the next load of a program that loads several models finds at its working size.
 template <typename T> struct Table {
-    T* data = nullptr;
-    size_t count = 0, capacity = 0;
+    static const size_t kShift = 16, kBlock = size_t(1) << kShift;
+    std::vector<std::unique_ptr<T[]>> blocks;
+    size_t count = 0;
 
-    Table() = default;
-    Table(const Table&) = delete;
-    Table& operator=(const Table&) = delete;
-    ~Table()
-    {
-        if (data != nullptr)
-            PagesUnmap(data, capacity * sizeof(T));
-    }
     // The next entry, zeroed, to be read into.
     T& next()
     {
-        if (count == capacity)
-            grow();
-        return data[count++];
-    }
-    [[gnu::noinline]] void grow()
-    {
-        size_t more = capacity == 0 ? size_t(65536) : 2 * capacity;
-        void* p = data == nullptr ? PagesMap(more * sizeof(T))
-                                  : PagesGrow(data, capacity * sizeof(T), more * sizeof(T));
-        if (p == nullptr)
-            throw std::bad_alloc();
-        data = static_cast<T*>(p);
-        capacity = more;
+        if ((count & (kBlock - 1)) == 0) {
+            std::unique_ptr<T[]> block(new T[kBlock]); // owned before the list of blocks may grow
+            blocks.push_back(std::move(block));
+        }
+        T& entry = blocks.back()[count & (kBlock - 1)];
+        entry = T(0);
+        ++count;
+        return entry;
     }
     size_t size() const { return count; }
-    const float* floats() const { return reinterpret_cast<const float*>(data); }
+    const float* at(size_t i) const { return &blocks[i >> kShift][i & (kBlock - 1)][0]; }
 };
 
 // The corners' indices less one, in file order, nine per face (p, t, n of each corner), in blocks
@@ -310,9 +298,6 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     std::vector<glm::vec4>& vertices = vertex_room.take();
     std::vector<glm::vec2>& uv_list = uv_room.take();
     std::vector<glm::vec3>& normal_list = normal_room.take();
-    const float* p = positions.floats();
-    const float* t = uvs.floats();
-    const float* n = normals.floats();
     Staged staged;
     for (Corners::Block& b : corners.blocks) {
         for (size_t done = 0; done < b.faces; done += kChunkFaces) {
@@ -324,9 +309,9 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
             for (size_t left = chunk; left > 0;) {
                 size_t k = std::min(left, kStaged);
                 for (size_t i = 0; i < k; ++i, c += 3) {
-                    const float* pe = p + 3 * size_t(c[0]);
-                    const float* te = t + 2 * size_t(c[1]);
-                    const float* ne = n + 3 * size_t(c[2]);
+                    const float* pe = positions.at(c[0]);
+                    const float* te = uvs.at(c[1]);
+                    const float* ne = normals.at(c[2]);
                     staged.v[i] = glm::vec4(pe[0], pe[1], pe[2], 1.0f);
                     staged.t[i] = glm::vec2(te[0], te[1]);
                     staged.n[i] = glm::vec3(ne[0], ne[1], ne[2]);

@@ -2,7 +2,6 @@
 #include "common/pages.h"
 
 #include <cstdint>
-#include <cstring>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -41,22 +40,6 @@ void PagesUnmap(void* pages, size_t bytes)
     VirtualFree(pages, 0, MEM_RELEASE);
 #else
     munmap(pages, bytes);
-#endif
-}
-
-void* PagesGrow(void* pages, size_t bytes, size_t new_bytes)
-{
-#if !defined(_WIN32) && defined(MREMAP_MAYMOVE)
-    void* p = mremap(pages, bytes, new_bytes, MREMAP_MAYMOVE);
-    return p == MAP_FAILED ? nullptr : p;
-#else
-    // A fresh mapping and a copy where the system cannot move pages.
-    void* p = PagesMap(new_bytes);
-    if (p != nullptr) {
-        std::memcpy(p, pages, bytes);
-        PagesUnmap(pages, bytes);
-    }
-    return p;
 #endif
 }
 

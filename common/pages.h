@@ -7,11 +7,6 @@
 void* PagesMap(size_t bytes);
 // Gives back pages that PagesMap returned, with the same size.
 void PagesUnmap(void* pages, size_t bytes);
-// Pages that PagesMap returned, `bytes` of them, made `new_bytes` long (more): the first `bytes`
-// keep their contents and the rest reads as zeros. Returns the pages, perhaps moved, or null when
-// the system has no room; the old pages are then still there. Where it can, the system moves
-// the pages themselves rather than their contents.
-void* PagesGrow(void* pages, size_t bytes, size_t new_bytes);
 // Gives the whole pages within [from, from + bytes) of pages that PagesMap returned back to the
 // system while the mapping stays; they must not be read again.
 void PagesDiscard(void* from, size_t bytes);

@@ -6,14 +6,112 @@
 #include <iostream>
 #include <string>
 
+#ifdef __unix__
+#include <unistd.h>
+#endif
+
+// GLFW 3.4's values of the hints below. A program built against older headers that runs on GLFW 3.4
+// (a package built on an older release and installed on a newer one) passes them by value.
+constexpr int kHintWaylandAppId = 0x00026001; // GLFW_WAYLAND_APP_ID
+constexpr int kHintPlatform = 0x00050003;     // GLFW_PLATFORM
+constexpr int kPlatformX11 = 0x00060004;      // GLFW_PLATFORM_X11
+#ifdef GLFW_PLATFORM
+static_assert(GLFW_WAYLAND_APP_ID == kHintWaylandAppId && GLFW_PLATFORM == kHintPlatform &&
+                  GLFW_PLATFORM_X11 == kPlatformX11,
+              "GLFW 3.4's hint values");
+#endif
+
+// Whether the GLFW library that runs, whatever the headers said, is 3.4 or later and knows them.
+static bool RunningGlfw34()
+{
+    int major = 0, minor = 0, revision = 0;
+    glfwGetVersion(&major, &minor, &revision);
+    return major > 3 || (major == 3 && minor >= 4);
+}
+
+#ifdef __unix__
+// Standard error written to a scratch file for a while, then either shown or dropped.
+class HeldStderr {
+public:
+    HeldStderr()
+    {
+        fflush(stderr);
+        file_ = tmpfile();
+        saved_ = file_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0)
+            dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~HeldStderr() { end(true); }
+    void drop() { end(false); }
+
+private:
+    void end(bool show)
+    {
+        if (saved_ >= 0) {
+            fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+            if (show) {
+                rewind(file_);
+                char chunk[4096];
+                size_t n;
+                while ((n = fread(chunk, 1, sizeof chunk, file_)) > 0)
+                    fwrite(chunk, 1, n, stderr);
+                fflush(stderr);
+            }
+        }
+        if (file_)
+            fclose(file_);
+        file_ = nullptr;
+    }
+
+    FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+#endif
+
+// Starts GLFW on the platform it picks: Wayland where a compositor answers, else X11. When that
+// fails and an X display is named (a stale WAYLAND_DISPLAY left by an ended session, say), it starts
+// again on X11 alone; what the failed attempt wrote on stderr is shown only if X11 fails too.
+static bool StartGlfw()
+{
+#ifdef __unix__
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display || !RunningGlfw34())
+        return glfwInit();
+    HeldStderr held;
+    if (glfwInit())
+        return true;
+    glfwInitHint(kHintPlatform, kPlatformX11);
+    if (!glfwInit())
+        return false;
+    held.drop();
+    return true;
+#else
+    return glfwInit();
+#endif
+}
+
+// The name desktops tie the window to its desktop entry by: the Wayland app id and the X11 class.
+// glfwDefaultWindowHints clears them, so they are set again with every set of hints.
+static void IdentityHints()
+{
+    if (RunningGlfw34())
+        glfwWindowHintString(kHintWaylandAppId, "yardloop");
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "yardloop");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "yardloop");
+}
+
 GLFWwindow* CreateWindow(const char* title)
 {
-    if (!glfwInit()) {
+    if (!StartGlfw()) {
         fprintf(stderr, "ERROR: could not start GLFW3\n");
         return nullptr;
     }
 
     // First ask for 4.1 core, then for any core forward-compatible context, then for anything.
+    IdentityHints();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
@@ -21,12 +119,14 @@ GLFWwindow* CreateWindow(const char* title)
     GLFWwindow* window = glfwCreateWindow(640, 480, title, nullptr, nullptr);
     if (!window) {
         glfwDefaultWindowHints();
+        IdentityHints();
         glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
         window = glfwCreateWindow(640, 480, title, nullptr, nullptr);
     }
     if (!window) {
         glfwDefaultWindowHints();
+        IdentityHints();
         window = glfwCreateWindow(640, 480, title, nullptr, nullptr);
     }
     if (!window)

@@ -1,6 +1,8 @@
-// The real program: its console output, Esc, a missing display, and real keys and pixels in a private X
-// server. The program is the build's own, or the command line in YARDLOOP_E2E_COMMAND (an installed
-// launcher, a program behind an emulator or in another root), started in the test's working folder.
+// The real program: its console output, Esc, a missing display, and real keys and pixels on a private
+// display server: Xvfb, or with YARDLOOP_E2E_SESSION a headless sway or a nested weston (Wayland), or
+// Xvfb with a stale WAYLAND_DISPLAY. The program is the build's own, or the command line in
+// YARDLOOP_E2E_COMMAND (an installed launcher, a program behind an emulator or in another root),
+// started in the test's working folder.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -75,6 +77,20 @@ std::string working_folder()
 {
     char buffer[4096];
     return getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
+// A folder for XDG_RUNTIME_DIR that holds no Wayland socket.
+const std::string& empty_runtime_dir()
+{
+    static TempDir dir("end_to_end_test_xdg");
+    return dir.path();
+}
+
+// The program's environment on X11 alone, at display (unset when null): with no WAYLAND_DISPLAY
+// and no Wayland socket in its runtime folder, GLFW cannot pick Wayland even in a Wayland session.
+EnvChanges on_x11(const char* display)
+{
+    return {{"DISPLAY", display}, {"WAYLAND_DISPLAY", nullptr}, {"XDG_RUNTIME_DIR", empty_runtime_dir().c_str()}};
 }
 
 // A private X server, so that focus, keys and screenshots belong to this test alone.
@@ -216,10 +232,13 @@ std::string without_driver_leaks(const std::string& err)
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         if (lines[i].find("leak of") == std::string::npos)
             continue;
-        // Frame #0 is the allocator; #1 allocated it.
+        // Frame #0 is the allocator; #1 allocated it. A frame of ours is symbolized to one of our
+        // sources ("in f() ROOT/file.cpp:12"); a bare module offset, "(ROOT/build/yardloop+0x...)",
+        // is an address that no loaded module holds, such as one of a plugin already unloaded.
+        const std::string our_source = std::string(" ") + YARDLOOP_ROOT + "/";
         for (size_t j = i + 1; j < lines.size() && lines[j].find("#") != std::string::npos; ++j) {
             if (lines[j].find("#1 ") != std::string::npos) {
-                EXPECT_EQ(lines[j].find(YARDLOOP_ROOT), std::string::npos)
+                EXPECT_EQ(lines[j].find(our_source), std::string::npos)
                     << "leak of the program: " << lines[i] << "\n"
                     << lines[j];
                 break;
@@ -333,39 +352,31 @@ Probe at(const View& v, const char* what, glm::vec3 world, Rgb colour)
     return {what, v.pixel(world), colour, false};
 }
 
+// A display server of the test's own, with the program's window on it: found, looked at, typed
+// into and resized with that system's tools.
 class Screen {
 public:
-    explicit Screen(const std::string& display) : env_(environment({{"DISPLAY", display.c_str()}})) {}
-
-    std::string tool(const std::vector<std::string>& argv, int* status = nullptr)
-    {
-        int s = 0;
-        std::string out = run_tool(argv, env_, &s);
-        if (status)
-            *status = s;
-        return out;
-    }
-
-    // Polls for a visible window titled exactly "Yardloop 2022" while the program runs.
-    std::string find_window(Program& program)
-    {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
-        while (Clock::now() < deadline && program.running()) {
-            std::vector<std::string> ids =
-                words_of(tool({"xdotool", "search", "--onlyvisible", "--name", "^Yardloop 2022$"}));
-            if (!ids.empty())
-                return ids[0];
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "";
-    }
-
-    bool grab(const std::string& window, Image& img)
-    {
-        int status = 0;
-        std::string data = tool({"import", "-window", window, "-depth", "8", "ppm:-"}, &status);
-        return status == 0 && parse_ppm(data, img);
-    }
+    virtual ~Screen() = default;
+    // "" when the server runs, else what went wrong and its log.
+    virtual std::string failure() const = 0;
+    // The variables that point the program at this server, and at no other windowing system.
+    virtual EnvChanges program_env() const = 0;
+    // Polls for a visible window titled exactly "Yardloop 2022" while the program runs; "" if none.
+    virtual std::string find_window(Program& program) = 0;
+    // Whether the windowing system tells a window's title, size and program (title_and_size, identity).
+    virtual bool tells_names() const { return true; }
+    // The window's title and size, "TITLE WxH".
+    virtual std::string title_and_size(const std::string& window) = 0;
+    // How the windowing system names the window's program, and what it should say.
+    virtual std::string identity(const std::string& window) = 0;
+    virtual std::string expected_identity() const = 0;
+    virtual bool grab(const std::string& window, Image& img) = 0;
+    virtual void keys(const std::string& window, const std::vector<std::string>& names) = 0;
+    // False when the window could not be resized; resizable() false when this session cannot.
+    virtual bool resize(const std::string& window, int width, int height) = 0;
+    virtual bool resizable() const { return true; }
+    // The server's log, for failure messages.
+    virtual std::string log() const = 0;
 
     // Screenshots until every probe holds or settle() runs out; the last picture is kept as name.ppm,
     // and what it showed at each failed probe is returned.
@@ -404,14 +415,18 @@ public:
         return failed;
     }
 
-    void keys(const std::string& window, const std::vector<std::string>& names)
+protected:
+    // Runs a tool against this server; status receives its exit status.
+    std::string tool(const std::vector<std::string>& argv, int* status = nullptr) const
     {
-        std::vector<std::string> argv = {"xdotool", "windowfocus", "--sync", window, "key", "--delay", "30"};
-        argv.insert(argv.end(), names.begin(), names.end());
-        int status = 0;
-        tool(argv, &status);
-        EXPECT_EQ(status, 0) << "xdotool key failed";
+        int s = 0;
+        std::string out = run_tool(argv, env_, &s);
+        if (status)
+            *status = s;
+        return out;
     }
+
+    std::vector<std::string> env_;
 
 private:
     static void save(const Image& img, const std::string& name)
@@ -420,9 +435,418 @@ private:
         f << "P6\n" << img.width << " " << img.height << "\n255\n";
         f.write(reinterpret_cast<const char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
     }
-
-    std::vector<std::string> env_;
 };
+
+// A private Xvfb: windows found and typed into with xdotool, pictures taken with ImageMagick's import.
+// With stale_wayland, the program is also told of a Wayland session whose compositor is gone.
+class XScreen : public Screen {
+public:
+    explicit XScreen(bool stale_wayland) : stale_wayland_(stale_wayland)
+    {
+        env_ = environment(on_x11(x_.display().c_str()));
+    }
+    std::string failure() const override { return x_.display().empty() ? "no private Xvfb:\n" + x_.log() : ""; }
+    EnvChanges program_env() const override
+    {
+        EnvChanges env = on_x11(x_.display().c_str());
+        if (stale_wayland_) {
+            env.emplace_back("WAYLAND_DISPLAY", "wayland-gone");
+            env.emplace_back("XDG_SESSION_TYPE", "wayland");
+        }
+        return env;
+    }
+    std::string log() const override { return x_.log(); }
+
+    std::string find_window(Program& program) override
+    {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+        while (Clock::now() < deadline && program.running()) {
+            std::vector<std::string> ids =
+                words_of(tool({"xdotool", "search", "--onlyvisible", "--name", "^Yardloop 2022$"}));
+            if (!ids.empty())
+                return ids[0];
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+
+    std::string title_and_size(const std::string& window) override
+    {
+        std::string title = tool({"xdotool", "getwindowname", window});
+        if (!title.empty() && title.back() == '\n')
+            title.pop_back();
+        const std::string geometry = tool({"xdotool", "getwindowgeometry", window});
+        const size_t at = geometry.find("Geometry: ");
+        return title + " " + (at == std::string::npos ? "?" : words_of(geometry.substr(at + 10))[0]);
+    }
+
+    std::string identity(const std::string& window) override { return tool({"xprop", "-id", window, "WM_CLASS"}); }
+    std::string expected_identity() const override { return "WM_CLASS(STRING) = \"yardloop\", \"yardloop\"\n"; }
+
+    bool grab(const std::string& window, Image& img) override
+    {
+        int status = 0;
+        std::string data = tool({"import", "-window", window, "-depth", "8", "ppm:-"}, &status);
+        return status == 0 && parse_ppm(data, img);
+    }
+
+    void keys(const std::string& window, const std::vector<std::string>& names) override
+    {
+        std::vector<std::string> argv = {"xdotool", "windowfocus", "--sync", window, "key", "--delay", "30"};
+        argv.insert(argv.end(), names.begin(), names.end());
+        int status = 0;
+        tool(argv, &status);
+        EXPECT_EQ(status, 0) << "xdotool key failed";
+    }
+
+    bool resize(const std::string& window, int width, int height) override
+    {
+        int status = 0;
+        tool({"xdotool", "windowsize", "--sync", window, std::to_string(width), std::to_string(height)}, &status);
+        return status == 0;
+    }
+
+private:
+    PrivateX x_;
+    bool stale_wayland_;
+};
+
+// A private headless sway (the pixman renderer, no Xwayland) in a runtime folder of its own: windows
+// found and resized through swaymsg, pictures taken with grim, keys typed by wl_keys through the
+// virtual-keyboard protocol.
+class SwayScreen : public Screen {
+public:
+    SwayScreen() : dir_("end_to_end_test_sway")
+    {
+        const std::string config = dir_.write("config", "xwayland disable\n"
+                                                        "default_border none\n"
+                                                        "default_floating_border none\n"
+                                                        "for_window [app_id=\".*\"] floating enable\n");
+        log_ = dir_.path() + "/sway.log";
+        pid_ = spawn({"sway", "-c", config},
+                     environment({{"XDG_RUNTIME_DIR", dir_.path().c_str()},
+                                  {"WLR_BACKENDS", "headless"},
+                                  {"WLR_RENDERER", "pixman"},
+                                  {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                  {"DISPLAY", nullptr},
+                                  {"WAYLAND_DISPLAY", nullptr},
+                                  {"SWAYSOCK", nullptr}}),
+                     "", "/dev/null", log_);
+        // The compositor's socket and its IPC socket appear in the runtime folder.
+        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+        while (Clock::now() < deadline && (wayland_.empty() || ipc_.empty()) && pid_ > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (const std::string& name : words_of(tool_in_dir({"ls", dir_.path()}))) {
+                if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos)
+                    wayland_ = name;
+                if (name.rfind("sway-ipc.", 0) == 0)
+                    ipc_ = dir_.path() + "/" + name;
+            }
+        }
+        env_ = environment({{"XDG_RUNTIME_DIR", dir_.path().c_str()},
+                            {"WAYLAND_DISPLAY", wayland_.c_str()},
+                            {"SWAYSOCK", ipc_.c_str()},
+                            {"DISPLAY", nullptr}});
+        int status = 1;
+        if (!wayland_.empty() && !ipc_.empty())
+            tool({"swaymsg", "-t", "get_version"}, &status);
+        ready_ = status == 0 && start_keyboard();
+    }
+    ~SwayScreen() override
+    {
+        if (keys_in_ >= 0)
+            close(keys_in_);
+        if (keys_out_ >= 0)
+            close(keys_out_);
+        if (keys_pid_ > 0)
+            wait_exit(keys_pid_, 10.0);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            wait_exit(pid_, 10.0);
+        }
+    }
+    std::string failure() const override
+    {
+        return ready_ ? "" : "no private sway with a keyboard:\n" + log() + "wl_keys: " + read_file(keys_log_);
+    }
+    EnvChanges program_env() const override
+    {
+        return {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", wayland_.c_str()}, {"XDG_RUNTIME_DIR", dir_.path().c_str()}};
+    }
+    std::string log() const override { return read_file(log_); }
+
+    std::string find_window(Program& program) override
+    {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+        while (Clock::now() < deadline && program.running()) {
+            for (const std::string& line : lines_of(views()))
+                if (line.find(" visible=true ") != std::string::npos && ends_with(line, " Yardloop 2022"))
+                    return words_of(line)[0];
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+
+    std::string title_and_size(const std::string& window) override
+    {
+        const std::vector<std::string> w = words_of(view(window));
+        if (w.size() < 9)
+            return "?";
+        std::string title = w[8];
+        for (size_t i = 9; i < w.size(); ++i)
+            title += " " + w[i];
+        return title + " " + w[6] + "x" + w[7];
+    }
+
+    // The compositor's own record of the window: the shell it came through and its app id.
+    std::string identity(const std::string& window) override
+    {
+        return tool({"sh", "-c",
+                     "swaymsg -r -t get_tree | jq -c '[recurse(.nodes[]?, .floating_nodes[]?) | select(.id == " +
+                         window + ") | {shell, app_id, name}]'"});
+    }
+    std::string expected_identity() const override
+    {
+        return "[{\"shell\":\"xdg_shell\",\"app_id\":\"yardloop\",\"name\":\"Yardloop 2022\"}]\n";
+    }
+
+    bool grab(const std::string& window, Image& img) override
+    {
+        const std::vector<std::string> w = words_of(view(window));
+        if (w.size() < 8)
+            return false;
+        int status = 0;
+        std::string data =
+            tool({"grim", "-t", "ppm", "-g", w[4] + "," + w[5] + " " + w[6] + "x" + w[7], "-"}, &status);
+        return status == 0 && parse_ppm(data, img);
+    }
+
+    void keys(const std::string&, const std::vector<std::string>& names) override
+    {
+        ASSERT_GE(keys_in_, 0) << "no keyboard: " << read_file(keys_log_);
+        std::string line;
+        for (const std::string& name : names)
+            line += name + " ";
+        line.back() = '\n';
+        // A keyboard that died shows as a failed write, not as the end of the test by SIGPIPE.
+        void (*was)(int) = signal(SIGPIPE, SIG_IGN);
+        const ssize_t written = write(keys_in_, line.data(), line.size());
+        signal(SIGPIPE, was);
+        ASSERT_EQ(written, static_cast<ssize_t>(line.size())) << read_file(keys_log_);
+        EXPECT_EQ(keys_answer(), "sent") << read_file(keys_log_);
+    }
+
+    bool resize(const std::string& window, int width, int height) override
+    {
+        int status = 0;
+        tool({"swaymsg", "[con_id=" + window + "]", "resize", "set", "width", std::to_string(width), "px",
+              "height", std::to_string(height), "px"},
+             &status);
+        return status == 0;
+    }
+
+private:
+    // wl_keys --serve, a keyboard for the whole session: key names go in on a pipe, "sent" comes back.
+    bool start_keyboard()
+    {
+        if (std::strlen(YARDLOOP_WL_KEYS) == 0) {
+            write_file(keys_log_, "not built (YARDLOOP_VIRTUAL_KEYBOARD_XML)\n");
+            return false;
+        }
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            return false;
+        SpawnOptions o;
+        o.in_fd = in[0];
+        o.out_fd = out[1];
+        o.err_path = keys_log_;
+        keys_pid_ = spawn({YARDLOOP_WL_KEYS, "--delay", "30", "--serve"}, env_, o);
+        close(in[0]);
+        close(out[1]);
+        keys_in_ = in[1];
+        keys_out_ = out[0];
+        return keys_answer() == "ready";
+    }
+    // wl_keys' next line, or "" when none comes within patience().
+    std::string keys_answer()
+    {
+        std::string line;
+        pollfd p{keys_out_, POLLIN, 0};
+        char c;
+        while (poll(&p, 1, static_cast<int>(patience() * 1000)) > 0 && read(keys_out_, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+    static void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+    static bool ends_with(const std::string& s, const std::string& tail)
+    {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    }
+    std::string tool_in_dir(const std::vector<std::string>& argv) const
+    {
+        int status = 0;
+        return run_tool(argv, environment(), &status);
+    }
+    // Every view of the compositor, a line each: id, shell, app id, visible=, x, y, width, height, title.
+    std::string views()
+    {
+        return tool({"sh", "-c",
+                     "swaymsg -r -t get_tree | jq -r 'recurse(.nodes[]?, .floating_nodes[]?) | "
+                     "select(.type == \"con\" or .type == \"floating_con\") | select(.pid != null) | "
+                     "\"\\(.id) \\(.shell) \\(.app_id) visible=\\(.visible) \\(.rect.x) \\(.rect.y) "
+                     "\\(.rect.width) \\(.rect.height) \\(.name)\"'"});
+    }
+    std::string view(const std::string& window)
+    {
+        for (const std::string& line : lines_of(views()))
+            if (!words_of(line).empty() && words_of(line)[0] == window)
+                return line;
+        return "";
+    }
+
+    TempDir dir_;
+    std::string log_, wayland_, ipc_;
+    std::string keys_log_ = dir_.path() + "/wl_keys.log";
+    pid_t pid_ = -1, keys_pid_ = -1;
+    int keys_in_ = -1, keys_out_ = -1;
+    bool ready_ = false;
+};
+
+// weston nested in a private Xvfb (its x11 backend and desktop shell on a black background): the
+// program's window is found in pictures of weston's output window, as the 640x480 area whose top row
+// is the scene's white background; keys go to weston's window through xdotool, as from a real
+// keyboard. weston tells no client's title, size or app id, and the test does not resize there.
+class WestonScreen : public Screen {
+public:
+    WestonScreen() : dir_("end_to_end_test_weston")
+    {
+        if (x_.display().empty())
+            return;
+        env_ = environment(on_x11(x_.display().c_str()));
+        const std::string config = dir_.write("weston.ini", "[core]\nidle-time=0\n"
+                                                            "[shell]\nbackground-color=0xff000000\n"
+                                                            "panel-position=none\n");
+        log_ = dir_.path() + "/weston.log";
+        pid_ = spawn({"weston", "--config=" + config, "--backend=x11", "--width=1000", "--height=700",
+                      "--socket=" + socket_},
+                     environment({{"DISPLAY", x_.display().c_str()},
+                                  {"XDG_RUNTIME_DIR", dir_.path().c_str()},
+                                  {"WAYLAND_DISPLAY", nullptr}}),
+                     "", "/dev/null", log_);
+        // weston's output window on the X server, and its socket.
+        struct stat st;
+        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+        while (Clock::now() < deadline && (output_.empty() || stat((dir_.path() + "/" + socket_).c_str(), &st) != 0)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::vector<std::string> ids = words_of(tool({"xdotool", "search", "--class", "^Weston Compositor$"}));
+            if (!ids.empty())
+                output_ = ids[0];
+        }
+        // The X pointer away from weston's window, so that no cursor is drawn over the scene.
+        if (!output_.empty())
+            tool({"xdotool", "mousemove", "1020", "760"});
+    }
+    ~WestonScreen() override
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            wait_exit(pid_, 10.0);
+        }
+    }
+    std::string failure() const override
+    {
+        return output_.empty() ? "no weston on a private Xvfb:\n" + x_.log() + read_file(log_) : "";
+    }
+    EnvChanges program_env() const override
+    {
+        return {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", socket_.c_str()}, {"XDG_RUNTIME_DIR", dir_.path().c_str()}};
+    }
+    std::string log() const override { return read_file(log_); }
+    bool tells_names() const override { return false; }
+    std::string title_and_size(const std::string&) override { return ""; }
+    std::string identity(const std::string&) override { return ""; }
+    std::string expected_identity() const override { return ""; }
+    bool resizable() const override { return false; }
+    bool resize(const std::string&, int, int) override { return false; }
+
+    std::string find_window(Program& program) override
+    {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+        while (Clock::now() < deadline && program.running()) {
+            Image out;
+            if (grab_output(out) && find_white_top(out))
+                return output_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+
+    bool grab(const std::string&, Image& img) override
+    {
+        Image out;
+        if (!grab_output(out) || origin_.x < 0 || origin_.x + 640 > out.width || origin_.y + 480 > out.height)
+            return false;
+        img.width = 640;
+        img.height = 480;
+        img.rgb.clear();
+        for (int y = origin_.y; y < origin_.y + 480; ++y) {
+            const auto row = out.rgb.begin() + (static_cast<long>(y) * out.width + origin_.x) * 3;
+            img.rgb.insert(img.rgb.end(), row, row + 640 * 3);
+        }
+        return true;
+    }
+
+    void keys(const std::string&, const std::vector<std::string>& names) override
+    {
+        std::vector<std::string> argv = {"xdotool", "windowfocus", "--sync", output_, "key", "--delay", "30"};
+        argv.insert(argv.end(), names.begin(), names.end());
+        int status = 0;
+        tool(argv, &status);
+        EXPECT_EQ(status, 0) << "xdotool key failed";
+    }
+
+private:
+    bool grab_output(Image& img)
+    {
+        int status = 0;
+        std::string data = tool({"import", "-window", output_, "-depth", "8", "ppm:-"}, &status);
+        return status == 0 && parse_ppm(data, img);
+    }
+    // The first row, from the top, with 640 white pixels in a row: the window's top left corner.
+    bool find_white_top(const Image& img)
+    {
+        for (int y = 0; y < img.height; ++y) {
+            int run = 0;
+            for (int x = 0; x < img.width; ++x) {
+                run = near(img.at(x, y), white) && img.at(x, y).r == 255 ? run + 1 : 0;
+                if (run == 640) {
+                    origin_ = glm::ivec2(x - 639, y);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    PrivateX x_;
+    TempDir dir_;
+    std::string socket_ = "wayland-e2e", output_, log_;
+    pid_t pid_ = -1;
+    glm::ivec2 origin_{-1, -1};
+};
+
+// The session the end-to-end tests run in, from YARDLOOP_E2E_SESSION: "sway" for a private headless
+// sway, "weston" for weston nested in a private Xvfb, "x11-stale-wayland" for a private Xvfb with WAYLAND_DISPLAY naming no compositor, otherwise
+// a private Xvfb.
+std::unique_ptr<Screen> new_screen()
+{
+    const std::string session = getenv("YARDLOOP_E2E_SESSION") ? getenv("YARDLOOP_E2E_SESSION") : "";
+    if (session == "sway")
+        return std::make_unique<SwayScreen>();
+    if (session == "weston")
+        return std::make_unique<WestonScreen>();
+    return std::make_unique<XScreen>(session == "x11-stale-wayland");
+}
 
 std::string joined(const std::vector<std::string>& v)
 {
@@ -442,7 +866,7 @@ TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
     const std::vector<std::pair<const char*, const char*>> cases = {{"DISPLAY unset", nullptr},
                                                                     {"DISPLAY at nothing", ":987"}};
     for (const auto& c : cases) {
-        Program program(EnvChanges{{"DISPLAY", c.second}, {"WAYLAND_DISPLAY", nullptr}});
+        Program program(on_x11(c.second));
         EXPECT_EQ(program.wait(patience()), 1) << c.first;
         EXPECT_EQ(without_driver_leaks(program.err()),
                   "ERROR: could not start GLFW3\nERROR: could not open window with GLFW3\n")
@@ -451,37 +875,46 @@ TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
     }
 }
 
-// The program started on a private X server of its own, with its window found.
-class OnPrivateX : public ::testing::Test {
+// The program started on a private display server of its own, with its window found.
+class InSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
-        screen = std::make_unique<Screen>(x.display());
-        program = std::make_unique<Program>(EnvChanges{{"DISPLAY", x.display().c_str()}}, out_fd);
+        screen = new_screen();
+        ASSERT_EQ(screen->failure(), "");
+        program = std::make_unique<Program>(screen->program_env(), out_fd);
         window = screen->find_window(*program);
-        ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\" on " << x.display()
-                                     << "; stderr:\n"
-                                     << program->err() << "Xvfb:\n"
-                                     << x.log();
+        ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\"; stderr:\n"
+                                     << program->err() << "server's log:\n"
+                                     << screen->log();
         // A launcher must have replaced itself with the program (YARDLOOP_E2E_EXE names its file).
         const char* exe = getenv("YARDLOOP_E2E_EXE");
         if (exe && *exe) {
             EXPECT_EQ(program->exe(), exe) << "the process started is not the program";
         }
     }
+    void TearDown() override
+    {
+        // The program goes before its server.
+        program.reset();
+        screen.reset();
+    }
 
     // Where the program's standard output goes, when not to its file (set before SetUp).
     int out_fd = -1;
-    // Declared first, so the program and the screen are gone before the X server stops.
-    PrivateX x;
     std::unique_ptr<Screen> screen;
     std::unique_ptr<Program> program;
     std::string window;
 };
 
-TEST_F(OnPrivateX, StartsPrintsItsStartupAndEscEndsIt)
+TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
 {
+    // The name that ties the window to the desktop entry.
+    if (screen->tells_names()) {
+        const std::string identity = screen->identity(window);
+        printf("the window's identity: %s", identity.c_str());
+        EXPECT_EQ(identity, screen->expected_identity());
+    }
 
     screen->keys(window, {"Escape"});
     EXPECT_EQ(program->wait(patience()), 0);
@@ -489,13 +922,13 @@ TEST_F(OnPrivateX, StartsPrintsItsStartupAndEscEndsIt)
     expect_startup_output(program->out());
 }
 
-TEST_F(OnPrivateX, EndToEndKeysAndPixels)
+TEST_F(InSession, EndToEndKeysAndPixels)
 {
 
     // The window: its title and its 640x480 size.
-    EXPECT_EQ(screen->tool({"xdotool", "getwindowname", window}), "Yardloop 2022\n");
-    EXPECT_NE(screen->tool({"xdotool", "getwindowgeometry", window}).find("Geometry: 640x480"),
-              std::string::npos);
+    if (screen->tells_names()) {
+        EXPECT_EQ(screen->title_and_size(window), "Yardloop 2022 640x480");
+    }
 
     // Orbit view at start: level from +z; world (x, y) lands on pixel (320 + 16x, 240 - 16y).
     const View start = orbit_view(0.0, 90.0);
@@ -572,13 +1005,13 @@ TEST_F(OnPrivateX, EndToEndKeysAndPixels)
     expect_startup_output(program->out());
 }
 
-TEST_F(OnPrivateX, ResizedWindowIsFilledAndUndistorted)
+TEST_F(InSession, ResizedWindowIsFilledAndUndistorted)
 {
     // Stood upright, the window's 480 columns span 30 units and its 640 rows 40: the picture fills it,
     // centred, at 16 pixels per unit both ways; world (x, y) lands on pixel (240 + 16x, 320 - 16y).
-    int status = 0;
-    screen->tool({"xdotool", "windowsize", "--sync", window, "480", "640"}, &status);
-    ASSERT_EQ(status, 0) << "xdotool windowsize failed";
+    if (!screen->resizable())
+        GTEST_SKIP() << "this session does not resize windows";
+    ASSERT_TRUE(screen->resize(window, 480, 640)) << "the window could not be resized";
     const View tall = orbit_view(0.0, 90.0, 480, 640);
     ASSERT_EQ(tall.pixel({1.0f, 1.0f, 0.0f}), glm::ivec2(256, 304));
     const std::vector<Probe> probes = {
@@ -629,7 +1062,7 @@ std::string joined_lines(const std::vector<std::string>& lines)
     return text;
 }
 
-TEST_F(OnPrivateX, StartupLinesAreInTheLogFileWhileTheWindowIsOpen)
+TEST_F(InSession, StartupLinesAreInTheLogFileWhileTheWindowIsOpen)
 {
     // The models are read after the window shows: the lines come within a moment, not at exit.
     const auto deadline = Clock::now() + std::chrono::duration<double>(settle());
@@ -644,7 +1077,7 @@ TEST_F(OnPrivateX, StartupLinesAreInTheLogFileWhileTheWindowIsOpen)
 }
 
 // Standard output on a pipe that the test reads.
-class ThroughAPipe : public OnPrivateX {
+class ThroughAPipe : public InSession {
 protected:
     void SetUp() override
     {
@@ -652,7 +1085,7 @@ protected:
         ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
         reader = fds[0];
         out_fd = fds[1];
-        OnPrivateX::SetUp();
+        InSession::SetUp();
         close(out_fd); // the program holds the only writing end
         out_fd = -1;
     }
@@ -660,6 +1093,7 @@ protected:
     {
         if (reader >= 0)
             close(reader);
+        InSession::TearDown();
     }
     int reader = -1;
 };
@@ -698,7 +1132,7 @@ TEST(Binary, ReaderGoneBeforeTheStartupLinesEndsItBySigpipe)
     int fds[2];
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     close(fds[0]);
-    Program program(EnvChanges{{"DISPLAY", x.display().c_str()}}, fds[1]);
+    Program program(on_x11(x.display().c_str()), fds[1]);
     close(fds[1]);
     EXPECT_EQ(program.wait(patience()), 128 + SIGPIPE) << "(-1: still running)\nstderr:\n" << program.err();
 }

@@ -1,18 +1,27 @@
 // CreateWindow on the real GLFW and driver: the 4.1 core context first, and the fallbacks when the
-// driver offers less. Each case runs in a child process of its own, with its own environment.
+// driver offers less; the window's name for the desktop; X11 when Wayland cannot be had. Each case
+// runs in a child process of its own, with its own environment, on the X server named by DISPLAY.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/utils.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
+
+// GLFW's X11 window of a GLFW window, an X11 Window (an unsigned long), as glfw3native.h declares it;
+// that header would need the X extensions' development headers too.
+extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 
 namespace {
 
@@ -22,52 +31,124 @@ void print_glfw_error(int code, const char* description)
     printf("glfw error 0x%x: %s\n", code, description);
 }
 
-// In a child process: CreateWindow with MESA_GL_VERSION_OVERRIDE set to cap (unless null), then the
-// context it made. Returns the child's standard output: CreateWindow's lines, GLFW's errors, the context.
-std::string create_window_in_child(const char* cap)
+// A folder for XDG_RUNTIME_DIR that holds no Wayland socket: with it and without WAYLAND_DISPLAY,
+// GLFW can only start on X11, even when the session around the test is a Wayland one.
+const std::string& empty_runtime_dir()
+{
+    static TempDir dir("window_test_xdg");
+    return dir.path();
+}
+
+// The environment of a case on the X server named by DISPLAY.
+EnvChanges on_x11(EnvChanges more = {})
+{
+    EnvChanges env = {{"WAYLAND_DISPLAY", nullptr}, {"XDG_RUNTIME_DIR", empty_runtime_dir().c_str()}};
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+}
+
+// The standard output of a shell command.
+std::string output_of(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return "popen failed";
+    char chunk[256];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, p)) > 0)
+        out.append(chunk, n);
+    pclose(p);
+    return out;
+}
+
+// What a child that called CreateWindow left: its standard output (CreateWindow's lines, GLFW's
+// errors, the window's report) and standard error.
+struct ChildRun {
+    std::string out, err;
+};
+
+// In a child process with its environment changed: CreateWindow("window test"), then report(window)
+// unless it is null ("no window" then).
+ChildRun create_window_in_child(const EnvChanges& env, void (*report)(GLFWwindow*))
 {
     int fds[2];
     if (pipe(fds) != 0)
-        return "pipe failed";
+        return {"pipe failed", ""};
+    FILE* err = tmpfile();
+    if (!err)
+        return {"tmpfile failed", ""};
     fflush(stdout);
+    fflush(stderr);
     pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
+        dup2(fileno(err), STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
-        if (cap)
-            setenv("MESA_GL_VERSION_OVERRIDE", cap, 1);
+        for (const auto& e : env)
+            e.second ? setenv(e.first.c_str(), e.second, 1) : unsetenv(e.first.c_str());
         glfwSetErrorCallback(print_glfw_error);
         GLFWwindow* window = CreateWindow("window test");
-        if (!window) {
+        if (!window)
             printf("no window\n");
-        } else {
-            GLint mask = 0;
-            glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
-            printf("version %d\n", 10 * glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MAJOR) +
-                                       glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MINOR));
-            printf("context profile %s forward-compatible %d\n",
-                   mask & GL_CONTEXT_CORE_PROFILE_BIT            ? "core"
-                   : mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT ? "compatibility"
-                                                                 : "none",
-                   glfwGetWindowAttrib(window, GLFW_OPENGL_FORWARD_COMPAT));
-        }
+        else
+            report(window);
         fflush(stdout);
         glfwTerminate();
+        fflush(stderr);
         _exit(0);
     }
     close(fds[1]);
-    std::string out;
+    ChildRun run;
     char chunk[4096];
     ssize_t n;
     while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
-        out.append(chunk, static_cast<size_t>(n));
+        run.out.append(chunk, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        out += "child ended with status " + std::to_string(status) + "\n";
-    return out;
+        run.out += "child ended with status " + std::to_string(status) + "\n";
+    rewind(err);
+    while ((n = static_cast<ssize_t>(fread(chunk, 1, sizeof chunk, err))) > 0)
+        run.err.append(chunk, static_cast<size_t>(n));
+    fclose(err);
+    return run;
+}
+
+// The context the window got: its version and profile.
+void report_context(GLFWwindow* window)
+{
+    GLint mask = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+    printf("version %d\n", 10 * glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MAJOR) +
+                               glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MINOR));
+    printf("context profile %s forward-compatible %d\n",
+           mask & GL_CONTEXT_CORE_PROFILE_BIT            ? "core"
+           : mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT ? "compatibility"
+                                                         : "none",
+           glfwGetWindowAttrib(window, GLFW_OPENGL_FORWARD_COMPAT));
+}
+
+// The windowing system GLFW started on.
+void report_platform(GLFWwindow*)
+{
+#ifdef GLFW_PLATFORM
+    const int platform = glfwGetPlatform();
+    printf("platform %s\n", platform == GLFW_PLATFORM_X11       ? "x11"
+                            : platform == GLFW_PLATFORM_WAYLAND ? "wayland"
+                                                                : "other");
+#else
+    printf("platform x11\n"); // GLFW before 3.4 knows X11 alone
+#endif
+}
+
+// The class and instance name that xprop reads on the window.
+void report_x11_names(GLFWwindow* window)
+{
+    glfwPollEvents();
+    printf("%s", output_of("xprop -id " + std::to_string(glfwGetX11Window(window)) + " WM_CLASS").c_str());
 }
 
 // The lines of out that start with prefix.
@@ -129,7 +210,8 @@ TEST(CreateWindow, FirstAttemptOrFallbacksMakeTheWindow)
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string out = create_window_in_child(c.cap);
+        const std::string out =
+            create_window_in_child(on_x11({{"MESA_GL_VERSION_OVERRIDE", c.cap}}), report_context).out;
         EXPECT_EQ(unexpected_errors(out, c.errors), "") << out;
         EXPECT_EQ(lines_starting(out, "context "), std::vector<std::string>{c.context}) << out;
         const std::vector<std::string> version = lines_starting(out, "version ");
@@ -145,6 +227,81 @@ TEST(CreateWindow, FirstAttemptOrFallbacksMakeTheWindow)
         ASSERT_EQ(gl.size(), 1u) << out;
         EXPECT_LT(std::find(lines.begin(), lines.end(), renderer[0]),
                   std::find(lines.begin(), lines.end(), gl[0]));
+    }
+}
+
+TEST(CreateWindow, TheWindowIsNamedYardloopForTheDesktop)
+{
+    // On X11 the class and instance name of the window; the fallback hints carry them as well.
+    const char* caps[] = {nullptr, "4.0"};
+    for (const char* cap : caps) {
+        SCOPED_TRACE(cap ? cap : "driver's own version");
+        const std::string out =
+            create_window_in_child(on_x11({{"MESA_GL_VERSION_OVERRIDE", cap}}), report_x11_names).out;
+        EXPECT_EQ(lines_starting(out, "WM_CLASS"),
+                  std::vector<std::string>{"WM_CLASS(STRING) = \"yardloop\", \"yardloop\""})
+            << out;
+    }
+}
+
+// A Wayland display that is not there, and whether an X display is.
+struct FallbackCase {
+    const char* name;
+    EnvChanges env;
+    bool window;          // a window on X11 is made
+    const char* err_ends; // standard error ends with this ("" with no window: the whole of it is empty)
+    const char* err_has;  // and holds this, where GLFW tries Wayland at all (null: nothing asked)
+};
+
+TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
+{
+    const char* x = getenv("DISPLAY");
+    ASSERT_TRUE(x && *x) << "the test needs an X display";
+    const std::string runtime = empty_runtime_dir();
+    const char* no_glfw = "ERROR: could not start GLFW3\n";
+    const FallbackCase cases[] = {
+        // A session's variables outliving its compositor: Wayland is asked for and cannot start.
+        {"stale WAYLAND_DISPLAY, X display",
+         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", runtime.c_str()}},
+         true, "", nullptr},
+        // The Wayland client library complains of the missing runtime folder; X11 works, so that is not shown.
+        {"stale WAYLAND_DISPLAY, no XDG_RUNTIME_DIR, X display",
+         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", nullptr}},
+         true, "", nullptr},
+        {"stale WAYLAND_DISPLAY, no X display",
+         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", runtime.c_str()},
+          {"DISPLAY", nullptr}},
+         false, no_glfw, nullptr},
+        {"stale WAYLAND_DISPLAY, X display at nothing",
+         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", runtime.c_str()},
+          {"DISPLAY", ":987"}},
+         false, no_glfw, nullptr},
+        // Neither starts: what the Wayland attempt said is shown before the program's own line.
+        {"stale WAYLAND_DISPLAY, no XDG_RUNTIME_DIR, X display at nothing",
+         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", nullptr},
+          {"DISPLAY", ":987"}},
+         false, no_glfw, "XDG_RUNTIME_DIR"},
+    };
+    struct stat st;
+    ASSERT_NE(stat("/tmp/.X11-unix/X987", &st), 0) << "display :987 exists";
+    for (const FallbackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildRun run = create_window_in_child(c.env, report_platform);
+        if (c.window) {
+            EXPECT_EQ(lines_starting(run.out, "platform "), std::vector<std::string>{"platform x11"}) << run.out;
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(lines_starting(run.out, "no window"), std::vector<std::string>{"no window"}) << run.out;
+            const std::string ends(c.err_ends);
+            ASSERT_GE(run.err.size(), ends.size()) << run.err;
+            EXPECT_EQ(run.err.substr(run.err.size() - ends.size()), ends) << run.err;
+#ifdef GLFW_PLATFORM
+            if (c.err_has)
+                EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
+            else
+                EXPECT_EQ(run.err, ends);
+#endif
+        }
     }
 }
 

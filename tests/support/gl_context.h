@@ -1,5 +1,5 @@
-// One hidden 640x480 window with the program's OpenGL context per test or benchmark binary, and frame
-// reading. The scene is started on it with the program's own start_scene (app.h).
+// One hidden 640x480 window on X11 with the program's OpenGL context per test or benchmark binary, and
+// frame reading. The scene is started on it with the program's own start_scene (app.h).
 #pragma once
 
 #include <GL/glew.h>
@@ -12,15 +12,25 @@
 #include <cstdio>
 #include <vector>
 
-// Opens the window on first use, through the program's own CreateWindow, and keeps it for the life of
+// Starts GLFW on X11, the windowing system of the GL tests, whatever the session around them: a
+// hidden window's frames are read back from its default framebuffer, which X11 keeps for it.
+inline bool start_glfw_on_x11()
+{
+#ifdef GLFW_PLATFORM
+    glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+#endif
+    return glfwInit();
+}
+
+// Opens the window on X11 on first use, through the program's own CreateWindow, and keeps it for the life of
 // the process; null when it cannot. The hint to hide it is set after glfwInit, which CreateWindow's own
 // call then leaves alone; its fallbacks start again from the default hints, so whichever attempt made
 // the window, it is hidden before its first frame.
 inline GLFWwindow* gl_window()
 {
     static GLFWwindow* window = [] {
-        if (!glfwInit()) {
-            fprintf(stderr, "gl_window: glfwInit failed (is DISPLAY set?)\n");
+        if (!start_glfw_on_x11()) {
+            fprintf(stderr, "gl_window: glfwInit failed on X11 (is DISPLAY set?)\n");
             return static_cast<GLFWwindow*>(nullptr);
         }
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);

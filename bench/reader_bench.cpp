@@ -1,6 +1,7 @@
 // Model reader benchmark: loadOBJ against tinyobjloader doing the same job and against the floor.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -53,25 +54,39 @@ int usage()
 {
     fprintf(stderr,
             "usage: reader_bench [benchmark flags]   compare the readers on a generated mesh\n"
-            "       reader_bench --peak READER       one load of the mesh by READER and nothing\n"
-            "                                        else, for measuring its peak memory from outside\n"
+            "       reader_bench --peak READER [GRID]  one load of the mesh by READER and nothing\n"
+            "                                        else, for measuring its peak memory or its\n"
+            "                                        instructions from outside; GRID (2 to 709) makes\n"
+            "                                        a smaller mesh of the same shape\n"
             "  READER: loadOBJ, tinyobjloader, floor, or none (the mesh written, nothing read)\n");
     return 2;
 }
 
-// --peak READER: the mesh and one load by the named reader (none for none) and nothing else, so that
-// the process's peak memory is that reader's.
-int load_once(const std::vector<Reader>& readers, const std::string& name)
+// One load by reader, kept a call of its own so that an instruction counter can count it alone
+// (scripts/bench has callgrind collect only inside measured_load).
+[[gnu::noinline]] bool measured_load(const Reader& reader, const std::string& path, CornerLists& lists)
 {
+    return reader.read(path.c_str(), lists);
+}
+
+// --peak READER [GRID]: the mesh and one load by the named reader (none for none) and nothing else,
+// so that the process's peak memory, or its instructions, are that reader's.
+int load_once(const std::string& name, const char* grid_text)
+{
+    int grid = grid_text != nullptr ? std::atoi(grid_text) : kReaderMeshGrid;
+    if (grid < 2 || grid > kReaderMeshGrid)
+        return usage();
+    std::vector<Reader> readers = all_readers(reader_mesh_corners(grid));
     auto reader =
         std::find_if(readers.begin(), readers.end(), [&](const Reader& r) { return r.name == name; });
     if (reader == readers.end() && name != "none")
         return usage();
-    ScratchMesh mesh;
+    ScratchMesh mesh(grid);
     if (!mesh.ok())
         return 1;
+    printf("mesh: %zu bytes\n", mesh.bytes());
     CornerLists lists;
-    if (reader != readers.end() && !reader->read(mesh.path().c_str(), lists)) {
+    if (reader != readers.end() && !measured_load(*reader, mesh.path(), lists)) {
         fprintf(stderr, "reader_bench: %s failed on %s\n", name.c_str(), mesh.path().c_str());
         return 1;
     }
@@ -82,10 +97,10 @@ int load_once(const std::vector<Reader>& readers, const std::string& name)
 
 int main(int argc, char** argv)
 {
-    std::vector<Reader> readers = all_readers(kReaderMeshCorners);
     if (argc >= 2 && std::strcmp(argv[1], "--peak") == 0)
-        return argc == 3 ? load_once(readers, argv[2]) : usage();
+        return argc == 3 || argc == 4 ? load_once(argv[2], argc == 4 ? argv[3] : nullptr) : usage();
 
+    std::vector<Reader> readers = all_readers(kReaderMeshCorners);
     ScratchMesh mesh;
     if (!mesh.ok())
         return 1;

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <stdexcept>
 
-bool write_reader_mesh(const std::string& path)
+bool write_reader_mesh(const std::string& path, int grid)
 {
     FILE* f = fopen(path.c_str(), "wb"); // the same bytes on every system
     if (f == nullptr)
         return false;
-    const int n = kReaderMeshGrid;
+    const int n = grid;
     fprintf(f, "# benchmark mesh: %d x %d vertices\n", n, n);
 
     // One position, texture coordinate and normal per vertex, each kind in a block of its own.
@@ -43,7 +43,7 @@ bool write_reader_mesh(const std::string& path)
     return fclose(f) == 0;
 }
 
-ScratchMesh::ScratchMesh()
+ScratchMesh::ScratchMesh(int grid)
 {
     // The folder, said on standard error when it cannot be made.
     try {
@@ -56,7 +56,7 @@ ScratchMesh::ScratchMesh()
     // The mesh and its size, which the benchmark counts per load.
     path_ = folder_->path() + "/mesh.obj";
     std::error_code ec;
-    const auto size = write_reader_mesh(path_) ? std::filesystem::file_size(path_, ec) : 0;
+    const auto size = write_reader_mesh(path_, grid) ? std::filesystem::file_size(path_, ec) : 0;
     if (ec || size == 0) {
         fprintf(stderr, "reader bench: cannot write %s\n", path_.c_str());
         return;

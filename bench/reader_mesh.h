@@ -10,17 +10,22 @@
 // Vertices per side of the sheet: 2 * 708 * 708 = 1,002,528 triangles.
 constexpr int kReaderMeshGrid = 709;
 
-// Corners of the mesh, three per triangle: the length of each list a reader makes of it.
-constexpr size_t kReaderMeshCorners = size_t(3) * 2 * (kReaderMeshGrid - 1) * (kReaderMeshGrid - 1);
+// Corners of the mesh of grid vertices per side, three per triangle: the length of each list a
+// reader makes of it.
+constexpr size_t reader_mesh_corners(int grid)
+{
+    return size_t(3) * 2 * size_t(grid - 1) * size_t(grid - 1);
+}
+constexpr size_t kReaderMeshCorners = reader_mesh_corners(kReaderMeshGrid);
 
-// Writes the mesh to path; false when it cannot be written.
-bool write_reader_mesh(const std::string& path);
+// Writes the mesh of grid vertices per side to path; false when it cannot be written.
+bool write_reader_mesh(const std::string& path, int grid = kReaderMeshGrid);
 
-// The mesh written into a folder of its own in the system's temporary folder, removed with it at
+// The mesh (of grid vertices per side) written into a folder of its own in the system's temporary folder, removed with it at
 // the end; not ok() (and said on standard error) when either cannot be made.
 class ScratchMesh {
 public:
-    ScratchMesh();
+    explicit ScratchMesh(int grid = kReaderMeshGrid);
 
     bool ok() const { return bytes_ > 0; }
     const std::string& path() const { return path_; }

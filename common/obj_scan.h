@@ -211,6 +211,9 @@ inline size_t read_word(Input& in, char word[128])
 const double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The powers of ten that a float holds exactly.
+const float kPow10Float[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
 const double kNegPow10[23] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
                               1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
                               1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
@@ -336,9 +339,39 @@ inline const char* float_at(const char* q, float& out)
     }
     if (!space_at(q))
         return nullptr;
+    // Up to 2^24 and with 10^|exponent| exact as a float too, one float division or product is
+    // the correctly rounded value itself; otherwise two doubles settle it, or decimal_at does.
+    if (m <= (uint64_t(1) << 24) && exponent >= -10 && exponent <= 10) {
+        float f = exponent < 0 ? float(m) / kPow10Float[-exponent] : float(m) * kPow10Float[exponent];
+        out = negative ? -f : f;
+        return q;
+    }
     if (!exact_float(m, exponent, negative, out))
         return decimal_at(start, out);
     return q;
+}
+
+// %f on the shape that model files are mostly written in, [-]d.ddd (1 to 7 digits after the
+// point) followed by whitespace, whose value up to 2^24 / 10^digits a float division settles
+// exactly; the end of the number, or float_at's answer for anything else.
+inline const char* decimal_or_float_at(const char* q, float& out)
+{
+    bool negative = *q == '-';
+    const char* d = q + negative;
+    if (digit_at(d) && d[1] == '.') {
+        uint64_t x = load8(d + 2);
+        int fraction = digit_run(x);
+        const char* e = d + 2 + fraction;
+        if (fraction > 0 && space_at(e)) {
+            uint64_t m = uint64_t(*d - '0') * kPow10Int[fraction] + digits_value(x, fraction);
+            if (m <= (uint64_t(1) << 24)) {
+                float f = float(m) / kPow10Float[fraction];
+                out = negative ? -f : f;
+                return e;
+            }
+        }
+    }
+    return float_at(q, out);
 }
 
 // %f as glibc reads it: the characters it takes into the number, then strtof on them. Returns
@@ -445,7 +478,7 @@ inline bool read_floats_fast(Input& in, float* v, int n)
     for (int k = 0; k < n; ++k) {
         while (space_at(q))
             ++q;
-        if ((q = float_at(q, v[k])) == nullptr)
+        if ((q = decimal_or_float_at(q, v[k])) == nullptr)
             return false;
     }
     in.p = const_cast<char*>(q);
@@ -503,26 +536,97 @@ inline bool read_literal(Input& in, char ch)
     return false;
 }
 
-// The usual face in one go: blanks, nine indices of up to 7 plain digits joined by single slashes,
-// all inside the buffer, and the rest of the line checked for a fourth corner. Returns 1 for a
-// good face, 0 for one with a fourth corner, and -1, with the input as it was, when the general
-// rules must decide.
+// One index of 1 to 7 plain digits at q, stored less one (0 becomes UINT32_MAX): the end of it,
+// or nullptr.
+inline const char* index_at(const char* q, uint32_t& out)
+{
+    uint64_t x = load8(q);
+    int n = digit_run(x);
+    if (unsigned(n - 1) >= 7)
+        return nullptr;
+    out = uint32_t(digits_value(x, n)) - 1; // below 10^7, so only 0 is out of range
+    return q + n;
+}
+
+// One corner after blanks: three indices joined by single slashes. The end of it, or nullptr.
+inline const char* corner_at(const char* q, uint32_t* c)
+{
+    while (space_at(q))
+        ++q;
+    if ((q = index_at(q, c[0])) == nullptr || *q != '/')
+        return nullptr;
+    if ((q = index_at(q + 1, c[1])) == nullptr || *q != '/')
+        return nullptr;
+    return index_at(q + 1, c[2]);
+}
+
+// Bit i set when byte i of the 64 from q is an ASCII digit: the bytes' digit flags of each eight
+// (digit_run's test) gathered into one byte by a multiplication whose partial products never meet.
+inline uint64_t digit_mask64(const char* q)
+{
+    uint64_t mask = 0;
+    for (int w = 0; w < 8; ++w) {
+        uint64_t y = load8(q + 8 * w) ^ 0x3030303030303030u;
+        uint64_t not_digit = (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
+        uint64_t digit = ~not_digit & 0x8080808080808080u;
+        mask |= ((digit >> 7) * 0x0102040810204080u >> 56) << (8 * w);
+    }
+    return mask;
+}
+
+// One index of 1 to 7 digits at byte s of a window whose digits are flagged in digits, stored
+// less one: the byte after it, or 0 when there is none or it does not end inside the window.
+inline unsigned index_in(const char* q, uint64_t digits, unsigned s, uint32_t& out)
+{
+    uint64_t ends = ~digits >> s;
+    if (ends == 0)
+        return 0;
+    unsigned n = unsigned(__builtin_ctzll(ends));
+    if (n - 1 >= 7)
+        return 0;
+    out = uint32_t(digits_value(load8(q + s), int(n))) - 1;
+    return s + n;
+}
+
+// The usual face with single blanks (" p/t/n p/t/n p/t/n") from the first 64 bytes at once: the
+// positions of all nine indices come from one mask of digits, so that finding each index no
+// longer waits for the one before it to be converted. Returns the byte after the third corner,
+// or nullptr when the face is not of that shape (read_face_fast then decides).
+inline const char* face_wide_at(const char* q, uint32_t c[9])
+{
+    if (q[0] != ' ')
+        return nullptr;
+    uint64_t digits = digit_mask64(q);
+    unsigned s = 1;
+    for (int k = 0; k < 9; k += 3) {
+        unsigned e;
+        if ((e = index_in(q, digits, s, c[k])) == 0 || q[e] != '/' || e + 1 >= 64)
+            return nullptr;
+        if ((e = index_in(q, digits, e + 1, c[k + 1])) == 0 || q[e] != '/' || e + 1 >= 64)
+            return nullptr;
+        if ((e = index_in(q, digits, e + 1, c[k + 2])) == 0)
+            return nullptr;
+        if (k == 6)
+            return q + e;
+        if (q[e] != ' ' || e + 1 >= 64)
+            return nullptr;
+        s = e + 1;
+    }
+    return nullptr;
+}
+
+// The usual face in one go: three corners of indices of up to 7 plain digits, all inside the
+// buffer, and the rest of the line checked for a fourth corner. The indices are stored less one.
+// Returns 1 for a good face, 0 for one with a fourth corner, and -1, with the input as it was,
+// when the general rules must decide.
 inline int read_face_fast(Input& in, uint32_t c[9])
 {
-    const char* q = in.p;
-    for (int k = 0; k < 9; ++k) {
-        if (k % 3 == 0) {
-            while (space_at(q))
-                ++q;
-        } else if (*q++ != '/') {
+    const char* q = in.end - in.p >= 64 ? face_wide_at(in.p, c) : nullptr;
+    if (q == nullptr) {
+        q = in.p;
+        if ((q = corner_at(q, c)) == nullptr || (q = corner_at(q, c + 3)) == nullptr ||
+            (q = corner_at(q, c + 6)) == nullptr)
             return -1;
-        }
-        uint64_t x = load8(q);
-        int n = digit_run(x);
-        if (n == 0 || n == 8)
-            return -1;
-        c[k] = uint32_t(digits_value(x, n)); // below 10^7, so only 0 is out of range
-        q += n;
     }
     while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\v' || *q == '\f')
         ++q;
@@ -548,7 +652,3 @@ inline bool fourth_corner(Input& in)
 
 } // namespace objscan
 
-// loadOBJ reading through a buffer of buffer_size bytes (at least 2). The tests use tiny buffers
-// to put every token across a refill.
-bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
-                     std::vector<glm::vec2>& out_uvs, std::vector<glm::vec3>& out_normals);

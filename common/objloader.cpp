@@ -9,6 +9,7 @@
 #include <new>
 
 #include "common/obj_scan.h"
+#include "common/objloader_buffered.h"
 #include "common/pages.h"
 
 namespace {
@@ -71,7 +72,9 @@ void read_floats(Input& in, float* v, int n)
             return;
 }
 
-// "%d/%d/%d %d/%d/%d %d/%d/%d" and nothing more on the line: false when the face is rejected.
+// "%d/%d/%d %d/%d/%d %d/%d/%d" and nothing more on the line, each index stored less one (0, which
+// read_index makes of every value out of range, becoming UINT32_MAX): false when the face is
+// rejected.
 bool read_face(Input& in, uint32_t c[9])
 {
     int fast = read_face_fast(in, c);
@@ -82,42 +85,51 @@ bool read_face(Input& in, uint32_t c[9])
             return false;
         if (!read_index(in, c[k]))
             return false;
+        c[k] -= 1;
     }
     return !fourth_corner(in);
 }
 
 // A table of vertex data in blocks of 65536 entries that are filled once and never moved, so
-// that every page of it is written once and growing it copies nothing.
+// that every page of it is written once and growing it copies nothing. The blocks come from the
+// heap, which the next load of a program that loads several models finds at its working size.
 template <typename T> struct Table {
     static const size_t kShift = 16, kBlock = size_t(1) << kShift;
     std::vector<std::unique_ptr<T[]>> blocks;
     size_t count = 0;
 
-    void push_back(const T& value)
+    // The next entry, zeroed, to be read into.
+    T& next()
     {
         if ((count & (kBlock - 1)) == 0) {
             std::unique_ptr<T[]> block(new T[kBlock]); // owned before the list of blocks may grow
             blocks.push_back(std::move(block));
         }
-        blocks.back()[count & (kBlock - 1)] = value;
+        T& entry = blocks.back()[count & (kBlock - 1)];
+        entry = T(0);
         ++count;
+        return entry;
     }
     size_t size() const { return count; }
-    const T& operator[](size_t i) const { return blocks[i >> kShift][i & (kBlock - 1)]; }
+    const float* at(size_t i) const { return &blocks[i >> kShift][i & (kBlock - 1)][0]; }
 };
 
-// The corners' indices in file order, nine per face (p, t, n of each corner), in blocks that are
-// filled once and never moved (twice as large each time, up to 2.25 MiB), with the smallest and
-// largest index of each kind seen so far. The blocks are mapped from the system directly, so
-// that each one given back after its expansion really leaves the process.
+// The corners' indices less one, in file order, nine per face (p, t, n of each corner), in blocks
+// that are filled once and never moved (twice as large each time, up to 2.25 MiB), with the
+// largest index of each kind seen so far. An index of 0 becomes the largest of all, so one bound
+// check per kind also rejects it. The blocks are mapped from the system directly, so that each one
+// given back after its expansion really leaves the process.
 struct Corners {
     struct Block {
         uint32_t* data = nullptr;
-        size_t faces = 0, capacity = 0;
+        size_t faces = 0, ready = 0, capacity = 0;
     };
+    // Faces whose pages are made present at a time (about 256 KiB), so that a block is filled
+    // without a fault per page and holds at most this much more than its faces need.
+    static constexpr size_t kReadyFaces = 7168;
     std::vector<Block> blocks;
     size_t faces = 0;
-    uint32_t lowest[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX}, highest[3] = {0, 0, 0};
+    uint32_t highest[3] = {0, 0, 0};
 
     Corners() = default;
     Corners(const Corners&) = delete;
@@ -135,31 +147,51 @@ struct Corners {
         b.data = nullptr;
     }
 
+    // Room for the next face's nine indices, which count once added.
+    uint32_t* next()
+    {
+        if (blocks.empty() || blocks.back().faces == blocks.back().ready)
+            prepare();
+        Block& b = blocks.back();
+        return &b.data[9 * b.faces];
+    }
+    // The next pages of the last block made present, or a new block when it is full.
+    [[gnu::noinline]] void prepare()
+    {
+        if (blocks.empty() || blocks.back().faces == blocks.back().capacity)
+            grow();
+        Block& b = blocks.back();
+        size_t more = std::min(kReadyFaces, b.capacity - b.ready);
+        PagesPopulate(&b.data[9 * b.ready], 9 * sizeof(uint32_t) * more);
+        b.ready += more;
+    }
+    void grow()
+    {
+        size_t capacity = size_t(1024) << std::min<size_t>(blocks.size(), 6);
+        blocks.emplace_back();
+        void* p = PagesMap(9 * sizeof(uint32_t) * capacity);
+        if (p == nullptr)
+            throw std::bad_alloc();
+        blocks.back().data = static_cast<uint32_t*>(p);
+        blocks.back().capacity = capacity;
+    }
+    // The face just read into next(), with each index already less one.
     void add(const uint32_t c[9])
     {
-        if (blocks.empty() || blocks.back().faces == blocks.back().capacity) {
-            size_t capacity = size_t(1024) << std::min<size_t>(blocks.size(), 6);
-            blocks.emplace_back();
-            void* p = PagesMap(9 * sizeof(uint32_t) * capacity);
-            if (p == nullptr)
-                throw std::bad_alloc();
-            blocks.back().data = static_cast<uint32_t*>(p);
-            blocks.back().capacity = capacity;
-        }
-        Block& b = blocks.back();
-        std::memcpy(&b.data[9 * b.faces++], c, 9 * sizeof(uint32_t));
+        ++blocks.back().faces;
         ++faces;
-        for (int k = 0; k < 9; ++k) {
-            lowest[k % 3] = std::min(lowest[k % 3], c[k]);
-            highest[k % 3] = std::max(highest[k % 3], c[k]);
-        }
+        highest[0] = std::max(highest[0], std::max(c[0], std::max(c[3], c[6])));
+        highest[1] = std::max(highest[1], std::max(c[1], std::max(c[4], c[7])));
+        highest[2] = std::max(highest[2], std::max(c[2], std::max(c[5], c[8])));
     }
     // True when every index lies within 1..size of its table.
-    bool in_range(int kind, size_t size) const
-    {
-        return faces == 0 || (lowest[kind] >= 1 && highest[kind] <= size);
-    }
+    bool in_range(int kind, size_t size) const { return faces == 0 || size_t(highest[kind]) < size; }
 };
+
+// Whether the lists' storage still to be filled is offered huge pages. Off: with the lists made
+// present a chunk of faces at a time in the second-level cache, each 2 MiB page zeroed at once
+// pushes the chunk out of it, and loads measured 5-10% slower with the offer than without.
+const bool kOfferHugePages = false;
 
 // Room for `more` entries after those a caller's list holds, made without touching the list: when
 // it lacks the room, a fresh list of the new length takes a copy of it only once every allocation
@@ -177,20 +209,34 @@ template <typename T> struct Room {
     std::vector<T>& take()
     {
         if (fresh.capacity() > 0) {
+            if (kOfferHugePages)
+                PagesHugeHint(fresh.data(), fresh.capacity() * sizeof(T));
             fresh.assign(list.begin(), list.end());
             list.swap(fresh);
             fresh = std::vector<T>();
+        } else if (kOfferHugePages) {
+            PagesHugeHint(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
         }
         return list;
     }
 };
 
-// The pages for the next `more` entries of a list that has the room for them, made present in one
-// call rather than one fault at a time as the entries are written, where the system offers that.
+// Faces expanded at a time: their entries (432 KiB) and indices stay in the second-level cache,
+// and their pages are made present in one call each where the system offers that.
+const size_t kChunkFaces = 4096;
+
+// Corners built at a time in the first-level cache, then copied to the lists' ends in one go each
+// (a copy within the room the lists have, so it cannot fail).
+const size_t kStaged = 256;
+struct Staged {
+    glm::vec4 v[kStaged];
+    glm::vec2 t[kStaged];
+    glm::vec3 n[kStaged];
+};
+
 template <typename T> void prefault(std::vector<T>& list, size_t more)
 {
-    size_t room = std::min(list.capacity(), list.size() + more) - list.size();
-    PagesPopulate(list.data() + list.size(), room * sizeof(T));
+    PagesPopulate(list.data() + list.size(), more * sizeof(T));
 }
 
 // Reads the records of an open file and, once every index is known to be in range, appends the
@@ -204,30 +250,24 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     Corners corners;
     Input in(file, buffer_size < 2 ? 2 : buffer_size);
 
-    // Records until the end of the file; components that do not convert stay 0.
+    // Records until the end of the file, each read straight into its table; components that do
+    // not convert stay 0.
     for (Record r; (r = next_record(in)) != Record::kEnd;) {
         switch (r) {
-        case Record::kPosition: {
-            glm::vec3 v(0.0f);
-            read_floats(in, &v[0], 3);
-            positions.push_back(v);
+        case Record::kPosition:
+            read_floats(in, &positions.next()[0], 3);
             break;
-        }
         case Record::kTexture: {
-            glm::vec2 uv(0.0f);
+            glm::vec2& uv = uvs.next();
             read_floats(in, &uv[0], 2);
             uv[1] = -uv[1];
-            uvs.push_back(uv);
             break;
         }
-        case Record::kNormal: {
-            glm::vec3 n(0.0f);
-            read_floats(in, &n[0], 3);
-            normals.push_back(n);
+        case Record::kNormal:
+            read_floats(in, &normals.next()[0], 3);
             break;
-        }
         case Record::kFace: {
-            uint32_t c[9];
+            uint32_t* c = corners.next();
             if (!read_face(in, c)) {
                 printf("%s", kParserMessage);
                 return false;
@@ -249,8 +289,8 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     }
 
     // Expansion: one entry per corner, in file order, into lists that have exactly the room for
-    // them, made present a block of faces at a time; each block of indices is let go as soon as
-    // it has been expanded.
+    // them, a chunk of faces at a time; the pages of indices are let go as soon as they have been
+    // expanded, so that the lists grow while the indices shrink.
     size_t count = 3 * corners.faces;
     Room<glm::vec4> vertex_room(out_vertices, count);
     Room<glm::vec2> uv_room(out_uvs, count);
@@ -258,14 +298,30 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     std::vector<glm::vec4>& vertices = vertex_room.take();
     std::vector<glm::vec2>& uv_list = uv_room.take();
     std::vector<glm::vec3>& normal_list = normal_room.take();
+    Staged staged;
     for (Corners::Block& b : corners.blocks) {
-        prefault(vertices, 3 * b.faces);
-        prefault(uv_list, 3 * b.faces);
-        prefault(normal_list, 3 * b.faces);
-        for (const uint32_t* c = b.data; c != b.data + 9 * b.faces; c += 3) {
-            vertices.push_back(glm::vec4(positions[c[0] - 1], 1.0f));
-            uv_list.push_back(uvs[c[1] - 1]);
-            normal_list.push_back(normals[c[2] - 1]);
+        for (size_t done = 0; done < b.faces; done += kChunkFaces) {
+            size_t chunk = 3 * std::min(kChunkFaces, b.faces - done);
+            prefault(vertices, chunk);
+            prefault(uv_list, chunk);
+            prefault(normal_list, chunk);
+            const uint32_t* c = b.data + 3 * 3 * done;
+            for (size_t left = chunk; left > 0;) {
+                size_t k = std::min(left, kStaged);
+                for (size_t i = 0; i < k; ++i, c += 3) {
+                    const float* pe = positions.at(c[0]);
+                    const float* te = uvs.at(c[1]);
+                    const float* ne = normals.at(c[2]);
+                    staged.v[i] = glm::vec4(pe[0], pe[1], pe[2], 1.0f);
+                    staged.t[i] = glm::vec2(te[0], te[1]);
+                    staged.n[i] = glm::vec3(ne[0], ne[1], ne[2]);
+                }
+                vertices.insert(vertices.end(), staged.v, staged.v + k);
+                uv_list.insert(uv_list.end(), staged.t, staged.t + k);
+                normal_list.insert(normal_list.end(), staged.n, staged.n + k);
+                left -= k;
+            }
+            PagesDiscard(b.data, sizeof(uint32_t) * size_t(c - b.data));
         }
         Corners::release(b);
     }

@@ -11,6 +11,18 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+// The whole units of `unit` bytes (a power of two) within [from, from + bytes), or an empty range.
+bool whole_units(void* from, size_t bytes, uintptr_t unit, uintptr_t& first, uintptr_t& last)
+{
+    first = (uintptr_t(from) + unit - 1) & ~(unit - 1);
+    last = (uintptr_t(from) + bytes) & ~(unit - 1);
+    return last > first;
+}
+
+} // namespace
+
 void* PagesMap(size_t bytes)
 {
 #ifdef _WIN32
@@ -31,14 +43,44 @@ void PagesUnmap(void* pages, size_t bytes)
 #endif
 }
 
+void PagesDiscard(void* from, size_t bytes)
+{
+#ifdef _WIN32
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    uintptr_t first, last;
+    if (whole_units(from, bytes, uintptr_t(info.dwPageSize), first, last))
+        VirtualFree(reinterpret_cast<void*>(first), last - first, MEM_DECOMMIT);
+#else
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t first, last;
+    if (whole_units(from, bytes, page, first, last))
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#endif
+}
+
 void PagesPopulate(void* from, size_t bytes)
 {
 #if !defined(_WIN32) && defined(MADV_POPULATE_WRITE)
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    uintptr_t first = (uintptr_t(from) + page - 1) & ~(page - 1);
-    uintptr_t last = (uintptr_t(from) + bytes) & ~(page - 1);
-    if (last > first)
+    uintptr_t first, last;
+    if (whole_units(from, bytes, page, first, last))
         madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)bytes;
+#endif
+}
+
+void PagesHugeHint(void* from, size_t bytes)
+{
+#if !defined(_WIN32) && defined(MADV_HUGEPAGE)
+    // Only whole 2 MiB units can become huge pages (the size on x86-64 and on arm64 with 4 KiB
+    // pages); the advice never reaches memory outside the range.
+    const uintptr_t huge = uintptr_t(2) << 20;
+    uintptr_t first, last;
+    if (whole_units(from, bytes, huge, first, last))
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #else
     (void)from;
     (void)bytes;

@@ -7,6 +7,13 @@
 void* PagesMap(size_t bytes);
 // Gives back pages that PagesMap returned, with the same size.
 void PagesUnmap(void* pages, size_t bytes);
+// Gives the whole pages within [from, from + bytes) of pages that PagesMap returned back to the
+// system while the mapping stays; they must not be read again.
+void PagesDiscard(void* from, size_t bytes);
 // Asks for the whole pages within [from, from + bytes) of writable memory to be made present now
 // rather than one fault at a time; only a hint, and nothing where the system has no such call.
 void PagesPopulate(void* from, size_t bytes);
+// Asks for [from, from + bytes) of writable memory that nothing has touched yet to be backed by
+// huge pages where they fit whole, so that filling it takes a few hundred faults instead of tens
+// of thousands; only a hint, and nothing where the system has no transparent huge pages.
+void PagesHugeHint(void* from, size_t bytes);

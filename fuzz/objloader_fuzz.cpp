@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/obj_scan.h"
 #include "common/objloader.h"
+#include "common/objloader_buffered.h"
 #include "tests/support/obj_capture.h"
 #include "tests/support/obj_reference.h"
 

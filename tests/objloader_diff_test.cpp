@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <random>
 
-#include "common/obj_scan.h"
 #include "common/objloader.h"
+#include "common/objloader_buffered.h"
 #include "tests/support/obj_capture.h"
 #include "tests/support/obj_reference.h"
 #include "tests/support/text.h"

@@ -1,0 +1,63 @@
+// A display server of the test's own with the program's window on it, and the session to run in.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "tests/support/image.h"
+#include "tests/support/process.h"
+#include "tests/support/program.h"
+
+// A display server of the test's own, with the program's window on it: found, looked at, typed
+// into and resized with that system's tools.
+class Screen {
+public:
+    virtual ~Screen() = default;
+    // "" when the server runs, else what went wrong and its log.
+    virtual std::string failure() const = 0;
+    // The variables that point the program at this server, and at no other windowing system.
+    virtual EnvChanges program_env() const = 0;
+    // Polls for a visible window titled exactly "Yardloop 2022" while the program runs; "" if none.
+    virtual std::string find_window(Program& program) = 0;
+    // Whether the windowing system tells a window's title, size and program (title_and_size, identity).
+    virtual bool tells_names() const { return true; }
+    // The window's title and size, "TITLE WxH".
+    virtual std::string title_and_size(const std::string& window) = 0;
+    // How the windowing system names the window's program, and what it should say.
+    virtual std::string identity(const std::string& window) = 0;
+    virtual std::string expected_identity() const = 0;
+    virtual bool grab(const std::string& window, Image& img) = 0;
+    virtual void keys(const std::string& window, const std::vector<std::string>& names) = 0;
+    // False when the window could not be resized; resizable() false when this session cannot.
+    virtual bool resize(const std::string& window, int width, int height) = 0;
+    virtual bool resizable() const { return true; }
+    // The server's log, for failure messages.
+    virtual std::string log() const = 0;
+
+    // Screenshots until every probe holds or settle() runs out; the last picture is kept as name.ppm,
+    // and what it showed at each failed probe is returned.
+    std::vector<std::string> wait_for(const std::string& window, const std::vector<Probe>& probes,
+                                      const std::string& name, glm::ivec2 size = glm::ivec2(640, 480));
+
+protected:
+    // Runs a tool against this server; status receives its exit status.
+    std::string tool(const std::vector<std::string>& argv, int* status = nullptr) const;
+
+    std::vector<std::string> env_;
+
+private:
+    static void save(const Image& img, const std::string& name);
+};
+
+// The sessions (x_screen.cpp, sway_screen.cpp, weston_screen.cpp).
+std::unique_ptr<Screen> new_x_screen(bool stale_wayland);
+std::unique_ptr<Screen> new_sway_screen();
+std::unique_ptr<Screen> new_weston_screen();
+
+// The session the end-to-end tests run in, from YARDLOOP_E2E_SESSION: "sway" for a private headless
+// sway, "weston" for weston nested in a private Xvfb, "x11-stale-wayland" for a private Xvfb with
+// WAYLAND_DISPLAY naming no compositor, otherwise a private Xvfb.
+std::unique_ptr<Screen> new_screen();

@@ -188,11 +188,6 @@ struct Corners {
     bool in_range(int kind, size_t size) const { return faces == 0 || size_t(highest[kind]) < size; }
 };
 
-// Whether the lists' storage still to be filled is offered huge pages. Off: with the lists made
-// present a chunk of faces at a time in the second-level cache, each 2 MiB page zeroed at once
-// pushes the chunk out of it, and loads measured 5-10% slower with the offer than without.
-const bool kOfferHugePages = false;
-
 // Room for `more` entries after those a caller's list holds, made without touching the list: when
 // it lacks the room, a fresh list of the new length takes a copy of it only once every allocation
 // has succeeded, and then changes place with it; the old storage is let go at once.
@@ -209,13 +204,9 @@ template <typename T> struct Room {
     std::vector<T>& take()
     {
         if (fresh.capacity() > 0) {
-            if (kOfferHugePages)
-                PagesHugeHint(fresh.data(), fresh.capacity() * sizeof(T));
             fresh.assign(list.begin(), list.end());
             list.swap(fresh);
             fresh = std::vector<T>();
-        } else if (kOfferHugePages) {
-            PagesHugeHint(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
         }
         return list;
     }

@@ -71,18 +71,3 @@ void PagesPopulate(void* from, size_t bytes)
     (void)bytes;
 #endif
 }
-
-void PagesHugeHint(void* from, size_t bytes)
-{
-#if !defined(_WIN32) && defined(MADV_HUGEPAGE)
-    // Only whole 2 MiB units can become huge pages (the size on x86-64 and on arm64 with 4 KiB
-    // pages); the advice never reaches memory outside the range.
-    const uintptr_t huge = uintptr_t(2) << 20;
-    uintptr_t first, last;
-    if (whole_units(from, bytes, huge, first, last))
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)from;
-    (void)bytes;
-#endif
-}

@@ -13,7 +13,3 @@ void PagesDiscard(void* from, size_t bytes);
 // Asks for the whole pages within [from, from + bytes) of writable memory to be made present now
 // rather than one fault at a time; only a hint, and nothing where the system has no such call.
 void PagesPopulate(void* from, size_t bytes);
-// Asks for [from, from + bytes) of writable memory that nothing has touched yet to be backed by
-// huge pages where they fit whole, so that filling it takes a few hundred faults instead of tens
-// of thousands; only a hint, and nothing where the system has no transparent huge pages.
-void PagesHugeHint(void* from, size_t bytes);

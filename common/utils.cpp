@@ -30,45 +30,36 @@ static bool RunningGlfw34()
 }
 
 #ifdef __unix__
-// Standard error written to a scratch file for a while, then either shown or dropped.
-class HeldStderr {
-public:
-    HeldStderr()
-    {
+// Standard error sent to a scratch file while GLFW starts: HoldStderr keeps the real stream's
+// descriptor in *saved, ReleaseStderr puts it back and, when asked, shows what was held.
+static FILE* HoldStderr(int* saved)
+{
+    fflush(stderr);
+    FILE* held = tmpfile();
+    *saved = held ? dup(STDERR_FILENO) : -1;
+    if (*saved >= 0)
+        dup2(fileno(held), STDERR_FILENO);
+    return held;
+}
+
+static void ReleaseStderr(FILE* held, int saved, bool show)
+{
+    if (saved >= 0) {
         fflush(stderr);
-        file_ = tmpfile();
-        saved_ = file_ ? dup(STDERR_FILENO) : -1;
-        if (saved_ >= 0)
-            dup2(fileno(file_), STDERR_FILENO);
-    }
-    ~HeldStderr() { end(true); }
-    void drop() { end(false); }
-
-private:
-    void end(bool show)
-    {
-        if (saved_ >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        if (show) {
+            rewind(held);
+            char chunk[4096];
+            size_t n;
+            while ((n = fread(chunk, 1, sizeof chunk, held)) > 0)
+                fwrite(chunk, 1, n, stderr);
             fflush(stderr);
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-            saved_ = -1;
-            if (show) {
-                rewind(file_);
-                char chunk[4096];
-                size_t n;
-                while ((n = fread(chunk, 1, sizeof chunk, file_)) > 0)
-                    fwrite(chunk, 1, n, stderr);
-                fflush(stderr);
-            }
         }
-        if (file_)
-            fclose(file_);
-        file_ = nullptr;
     }
-
-    FILE* file_ = nullptr;
-    int saved_ = -1;
-};
+    if (held)
+        fclose(held);
+}
 #endif
 
 // Starts GLFW on the platform it picks: Wayland where a compositor answers, else X11. When that
@@ -80,14 +71,16 @@ static bool StartGlfw()
     const char* display = getenv("DISPLAY");
     if (!display || !*display || !RunningGlfw34())
         return glfwInit();
-    HeldStderr held;
-    if (glfwInit())
+    int saved = -1;
+    FILE* held = HoldStderr(&saved);
+    if (glfwInit()) {
+        ReleaseStderr(held, saved, true);
         return true;
+    }
     glfwInitHint(kHintPlatform, kPlatformX11);
-    if (!glfwInit())
-        return false;
-    held.drop();
-    return true;
+    const bool started = glfwInit();
+    ReleaseStderr(held, saved, !started);
+    return started;
 #else
     return glfwInit();
 #endif

@@ -14,6 +14,8 @@
 #include <fast_float/fast_float.h>
 #include <glm/glm.hpp>
 
+#include "common/obj_digits.h"
+
 namespace objscan {
 
 // Character classes of the C locale: isspace, isdigit and isxdigit.
@@ -58,23 +60,10 @@ inline int lower(int c)
     return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
-// Eight bytes from q as one word, the first byte lowest.
-inline uint64_t load8(const char* q)
-{
-    uint64_t x;
-    std::memcpy(&x, q, 8);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    x = __builtin_bswap64(x);
-#endif
-    return x;
-}
-
-// How many of the eight bytes of x, from the first, are ASCII digits. A byte y = b ^ '0' is a
-// digit when y < 10: y + 0x76 then stays below 0x80 (done on 7 bits so no carry crosses bytes).
+// How many of the eight bytes of x, from the first, are ASCII digits.
 inline int digit_run(uint64_t x)
 {
-    uint64_t y = x ^ 0x3030303030303030u;
-    uint64_t not_digit = (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
+    uint64_t not_digit = not_digit_bits(x);
     return not_digit ? __builtin_ctzll(not_digit) >> 3 : 8;
 }
 
@@ -89,6 +78,17 @@ inline uint64_t digits_value(uint64_t x, int n)
 }
 
 const uint64_t kPow10Int[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// f with its sign bit flipped when negative: the signs of a model's numbers follow no pattern that
+// a branch could predict.
+inline float with_sign(float f, bool negative)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    bits ^= uint32_t(negative) << 31;
+    std::memcpy(&f, &bits, sizeof bits);
+    return f;
+}
 
 // The file seen through one buffer. The bytes p..end are unread; *end is always a NUL, so a scan
 // over the buffer stops at end without a bound check and then asks whether the file goes on, and
@@ -343,7 +343,7 @@ inline const char* float_at(const char* q, float& out)
     // the correctly rounded value itself; otherwise two doubles settle it, or decimal_at does.
     if (m <= (uint64_t(1) << 24) && exponent >= -10 && exponent <= 10) {
         float f = exponent < 0 ? float(m) / kPow10Float[-exponent] : float(m) * kPow10Float[exponent];
-        out = negative ? -f : f;
+        out = with_sign(f, negative);
         return q;
     }
     if (!exact_float(m, exponent, negative, out))
@@ -366,7 +366,7 @@ inline const char* decimal_or_float_at(const char* q, float& out)
             uint64_t m = uint64_t(*d - '0') * kPow10Int[fraction] + digits_value(x, fraction);
             if (m <= (uint64_t(1) << 24)) {
                 float f = float(m) / kPow10Float[fraction];
-                out = negative ? -f : f;
+                out = with_sign(f, negative);
                 return e;
             }
         }
@@ -560,59 +560,36 @@ inline const char* corner_at(const char* q, uint32_t* c)
     return index_at(q + 1, c[2]);
 }
 
-// Bit i set when byte i of the 64 from q is an ASCII digit: the bytes' digit flags of each eight
-// (digit_run's test) gathered into one byte by a multiplication whose partial products never meet.
-inline uint64_t digit_mask64(const char* q)
-{
-    uint64_t mask = 0;
-    for (int w = 0; w < 8; ++w) {
-        uint64_t y = load8(q + 8 * w) ^ 0x3030303030303030u;
-        uint64_t not_digit = (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
-        uint64_t digit = ~not_digit & 0x8080808080808080u;
-        mask |= ((digit >> 7) * 0x0102040810204080u >> 56) << (8 * w);
-    }
-    return mask;
-}
-
-// One index of 1 to 7 digits at byte s of a window whose digits are flagged in digits, stored
-// less one: the byte after it, or 0 when there is none or it does not end inside the window.
-inline unsigned index_in(const char* q, uint64_t digits, unsigned s, uint32_t& out)
-{
-    uint64_t ends = ~digits >> s;
-    if (ends == 0)
-        return 0;
-    unsigned n = unsigned(__builtin_ctzll(ends));
-    if (n - 1 >= 7)
-        return 0;
-    out = uint32_t(digits_value(load8(q + s), int(n))) - 1;
-    return s + n;
-}
-
 // The usual face with single blanks (" p/t/n p/t/n p/t/n") from the first 64 bytes at once: the
-// positions of all nine indices come from one mask of digits, so that finding each index no
-// longer waits for the one before it to be converted. Returns the byte after the third corner,
-// or nullptr when the face is not of that shape (read_face_fast then decides).
+// nine indices are the first nine runs of digits, found together from one mask, so that no index
+// waits for the one before it. Returns the byte after the third corner, or nullptr when the face
+// is not of that shape (read_face_fast then decides).
 inline const char* face_wide_at(const char* q, uint32_t c[9])
 {
     if (q[0] != ' ')
         return nullptr;
-    uint64_t digits = digit_mask64(q);
-    unsigned s = 1;
-    for (int k = 0; k < 9; k += 3) {
-        unsigned e;
-        if ((e = index_in(q, digits, s, c[k])) == 0 || q[e] != '/' || e + 1 >= 64)
+    // Where each run of digits ends: with one byte between runs, the next starts right after.
+    uint64_t digits = digit_mask64(q), ends = ~digits & (digits << 1);
+    unsigned e[9];
+    for (int k = 0; k < 9; ++k, ends &= ends - 1) {
+        if (ends == 0)
             return nullptr;
-        if ((e = index_in(q, digits, e + 1, c[k + 1])) == 0 || q[e] != '/' || e + 1 >= 64)
-            return nullptr;
-        if ((e = index_in(q, digits, e + 1, c[k + 2])) == 0)
-            return nullptr;
-        if (k == 6)
-            return q + e;
-        if (q[e] != ' ' || e + 1 >= 64)
-            return nullptr;
-        s = e + 1;
+        e[k] = unsigned(__builtin_ctzll(ends));
     }
-    return nullptr;
+    // Bytes 1 to e[8]: no byte that is neither a digit nor right after one (so one byte between
+    // runs, and a digit first), no run of eight digits, slashes within corners and blanks between.
+    uint64_t face = ((uint64_t(2) << e[8]) - 1) & ~uint64_t(1);
+    uint64_t d2 = digits & (digits >> 1), d4 = d2 & (d2 >> 2), eight = d4 & (d4 >> 4);
+    bool shape = ((~digits & ~(digits << 1)) & face) == 0 && (eight & face) == 0;
+    static const char kBetween[8] = {'/', '/', ' ', '/', '/', ' ', '/', '/'};
+    for (int k = 0; k < 8; ++k)
+        shape &= q[e[k]] == kBetween[k];
+    if (!shape)
+        return nullptr;
+    c[0] = uint32_t(digits_value(load8(q + 1), int(e[0] - 1))) - 1; // below 10^7: only 0 is out of range
+    for (int k = 1; k < 9; ++k)
+        c[k] = uint32_t(digits_value(load8(q + e[k - 1] + 1), int(e[k] - e[k - 1] - 1))) - 1;
+    return q + e[8];
 }
 
 // The usual face in one go: three corners of indices of up to 7 plain digits, all inside the

@@ -115,14 +115,14 @@ template <typename T> struct Table {
 };
 
 // The corners' indices less one, in file order, nine per face (p, t, n of each corner), in blocks
-// that are filled once and never moved (twice as large each time, up to 2.25 MiB), with the
+// that are filled once and never moved (twice as large each time, then one huge page each), with the
 // largest index of each kind seen so far. An index of 0 becomes the largest of all, so one bound
 // check per kind also rejects it. The blocks are mapped from the system directly, so that each one
 // given back after its expansion really leaves the process.
 struct Corners {
     struct Block {
         uint32_t* data = nullptr;
-        size_t faces = 0, ready = 0, capacity = 0;
+        size_t faces = 0, ready = 0, capacity = 0, mapped = 0;
     };
     // Faces whose pages are made present at a time (about 256 KiB), so that a block is filled
     // without a fault per page and holds at most this much more than its faces need.
@@ -139,14 +139,21 @@ struct Corners {
         for (Block& b : blocks)
             release(b);
     }
-    static size_t bytes(const Block& b) { return 9 * sizeof(uint32_t) * b.capacity; }
     static void release(Block& b)
     {
         if (b.data != nullptr)
-            PagesUnmap(b.data, bytes(b));
+            PagesUnmap(b.data, b.mapped);
         b.data = nullptr;
     }
 
+    // The pages after the last face given back: a block of one huge page is present whole.
+    void trim()
+    {
+        if (!blocks.empty()) {
+            Block& b = blocks.back();
+            PagesDiscard(&b.data[9 * b.faces], b.mapped - 9 * sizeof(uint32_t) * b.faces);
+        }
+    }
     // Room for the next face's nine indices, which count once added.
     uint32_t* next()
     {
@@ -165,15 +172,21 @@ struct Corners {
         PagesPopulate(&b.data[9 * b.ready], 9 * sizeof(uint32_t) * more);
         b.ready += more;
     }
+    // From 1024 faces, twice as many each time until a block would pass a huge page, then blocks
+    // of exactly one huge page, which the system may give as one page.
     void grow()
     {
-        size_t capacity = size_t(1024) << std::min<size_t>(blocks.size(), 6);
+        size_t bytes = 9 * sizeof(uint32_t) * (size_t(1024) << std::min<size_t>(blocks.size(), 6));
+        bool huge = bytes > kHugePageBytes;
+        if (huge)
+            bytes = kHugePageBytes;
         blocks.emplace_back();
-        void* p = PagesMap(9 * sizeof(uint32_t) * capacity);
+        void* p = huge ? PagesMapHuge(bytes) : PagesMap(bytes);
         if (p == nullptr)
             throw std::bad_alloc();
         blocks.back().data = static_cast<uint32_t*>(p);
-        blocks.back().capacity = capacity;
+        blocks.back().capacity = bytes / (9 * sizeof(uint32_t));
+        blocks.back().mapped = bytes;
     }
     // The face just read into next(), with each index already less one.
     void add(const uint32_t c[9])
@@ -229,6 +242,11 @@ template <typename T> void prefault(std::vector<T>& list, size_t more)
 {
     PagesPopulate(list.data() + list.size(), more * sizeof(T));
 }
+// Huge pages for the room after a list's entries, which nothing has touched yet.
+template <typename T> void offer_huge(std::vector<T>& list, size_t more)
+{
+    PagesOfferHuge(list.data() + list.size(), more * sizeof(T));
+}
 
 // Reads the records of an open file and, once every index is known to be in range, appends the
 // corners to the caller's lists. Throws std::bad_alloc before it touches them, or not at all.
@@ -282,6 +300,7 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     // Expansion: one entry per corner, in file order, into lists that have exactly the room for
     // them, a chunk of faces at a time; the pages of indices are let go as soon as they have been
     // expanded, so that the lists grow while the indices shrink.
+    corners.trim();
     size_t count = 3 * corners.faces;
     Room<glm::vec4> vertex_room(out_vertices, count);
     Room<glm::vec2> uv_room(out_uvs, count);
@@ -289,6 +308,9 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     std::vector<glm::vec4>& vertices = vertex_room.take();
     std::vector<glm::vec2>& uv_list = uv_room.take();
     std::vector<glm::vec3>& normal_list = normal_room.take();
+    offer_huge(vertices, count);
+    offer_huge(uv_list, count);
+    offer_huge(normal_list, count);
     Staged staged;
     for (Corners::Block& b : corners.blocks) {
         for (size_t done = 0; done < b.faces; done += kChunkFaces) {

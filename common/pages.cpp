@@ -33,6 +33,24 @@ void* PagesMap(size_t bytes)
 #endif
 }
 
+void* PagesMapHuge(size_t bytes)
+{
+#if !defined(_WIN32) && defined(MADV_HUGEPAGE)
+    // A huge page more than asked for, and the parts before and after the aligned run cut off.
+    char* p = static_cast<char*>(PagesMap(bytes + kHugePageBytes));
+    if (p == nullptr)
+        return nullptr;
+    char* aligned = reinterpret_cast<char*>((uintptr_t(p) + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1));
+    if (aligned > p)
+        munmap(p, size_t(aligned - p));
+    munmap(aligned + bytes, size_t(p + kHugePageBytes - aligned));
+    madvise(aligned, bytes, MADV_HUGEPAGE);
+    return aligned;
+#else
+    return PagesMap(bytes);
+#endif
+}
+
 void PagesUnmap(void* pages, size_t bytes)
 {
 #ifdef _WIN32
@@ -66,6 +84,18 @@ void PagesPopulate(void* from, size_t bytes)
     uintptr_t first, last;
     if (whole_units(from, bytes, page, first, last))
         madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)bytes;
+#endif
+}
+
+void PagesOfferHuge(void* from, size_t bytes)
+{
+#if !defined(_WIN32) && defined(MADV_HUGEPAGE)
+    uintptr_t first, last;
+    if (whole_units(from, bytes, uintptr_t(kHugePageBytes), first, last))
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #else
     (void)from;
     (void)bytes;

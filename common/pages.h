@@ -3,8 +3,14 @@
 
 #include <cstddef>
 
+// The size of a huge page where the system offers them (2 MiB on x86-64 and arm64 Linux).
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+
 // `bytes` of zeroed, writable pages, or null when the system has none to give.
 void* PagesMap(size_t bytes);
+// The same, starting on a huge-page boundary and offered huge pages where the system has them;
+// `bytes` is a multiple of kHugePageBytes.
+void* PagesMapHuge(size_t bytes);
 // Gives back pages that PagesMap returned, with the same size.
 void PagesUnmap(void* pages, size_t bytes);
 // Gives the whole pages within [from, from + bytes) of pages that PagesMap returned back to the
@@ -13,3 +19,6 @@ void PagesDiscard(void* from, size_t bytes);
 // Asks for the whole pages within [from, from + bytes) of writable memory to be made present now
 // rather than one fault at a time; only a hint, and nothing where the system has no such call.
 void PagesPopulate(void* from, size_t bytes);
+// Offers huge pages for the whole huge pages within [from, from + bytes) of writable memory that
+// no page of has been made present yet; only a hint, and nothing where the system has none.
+void PagesOfferHuge(void* from, size_t bytes);

@@ -1,0 +1,80 @@
+// Which of 64 bytes are ASCII digits, as one bit each: SSE2 on x86-64, NEON on arm64, words elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define OBJ_DIGITS_SSE2 1
+#elif defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include <arm_neon.h>
+#define OBJ_DIGITS_NEON 1
+#endif
+
+namespace objscan {
+
+// Eight bytes from q as one word, the first byte lowest.
+inline uint64_t load8(const char* q)
+{
+    uint64_t x;
+    std::memcpy(&x, q, 8);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    x = __builtin_bswap64(x);
+#endif
+    return x;
+}
+
+// The high bit of each byte of x that is not an ASCII digit. A byte y = b ^ '0' is a digit when
+// y < 10: y + 0x76 then stays below 0x80 (done on 7 bits so no carry crosses bytes).
+inline uint64_t not_digit_bits(uint64_t x)
+{
+    uint64_t y = x ^ 0x3030303030303030u;
+    return (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
+}
+
+// Bit i set when byte i of the 64 from q is an ASCII digit, eight bytes at a time: each word's
+// digit flags gathered into one byte by a multiplication whose partial products never meet. Every
+// system can use it; the vector forms below must give the same bits.
+inline uint64_t digit_mask64_words(const char* q)
+{
+    uint64_t mask = 0;
+    for (int w = 0; w < 8; ++w) {
+        uint64_t digit = ~not_digit_bits(load8(q + 8 * w)) & 0x8080808080808080u;
+        mask |= ((digit >> 7) * 0x0102040810204080u >> 56) << (8 * w);
+    }
+    return mask;
+}
+
+// The same bits, sixteen bytes at a time where the processor has vectors for it.
+inline uint64_t digit_mask64(const char* q)
+{
+#if defined(OBJ_DIGITS_SSE2)
+    // Signed compares: bytes from 0x80 up are negative, so below '0' as well.
+    const __m128i below = _mm_set1_epi8('0' - 1), above = _mm_set1_epi8('9' + 1);
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, below), _mm_cmplt_epi8(x, above));
+        mask |= uint64_t(uint32_t(_mm_movemask_epi8(digit))) << (16 * k);
+    }
+    return mask;
+#elif defined(OBJ_DIGITS_NEON)
+    // Each digit byte keeps its bit of its group of eight; three rounds of pairwise sums then
+    // gather the 64 bytes' bits into the eight bytes of the low half, in order.
+    static const uint8_t kBit[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t bit = vld1q_u8(kBit), zero = vdupq_n_u8('0'), nine = vdupq_n_u8(9);
+    uint8x16_t m[4];
+    for (int k = 0; k < 4; ++k) {
+        uint8x16_t x = vld1q_u8(reinterpret_cast<const uint8_t*>(q + 16 * k));
+        m[k] = vandq_u8(vcleq_u8(vsubq_u8(x, zero), nine), bit);
+    }
+    uint8x16_t s = vpaddq_u8(vpaddq_u8(m[0], m[1]), vpaddq_u8(m[2], m[3]));
+    s = vpaddq_u8(s, s);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(s), 0);
+#else
+    return digit_mask64_words(q);
+#endif
+}
+
+} // namespace objscan

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -229,14 +230,42 @@ template <typename T> struct Room {
 // and their pages are made present in one call each where the system offers that.
 const size_t kChunkFaces = 4096;
 
-// Corners built at a time in the first-level cache, then copied to the lists' ends in one go each
-// (a copy within the room the lists have, so it cannot fail).
-const size_t kStaged = 256;
-struct Staged {
-    glm::vec4 v[kStaged];
-    glm::vec2 t[kStaged];
-    glm::vec3 n[kStaged];
+// One kind of entry for a run of corners, made as a list's insert asks for each one, so that it is
+// built straight in the list's own storage (an insert within the room a list has cannot fail).
+template <typename T, int kind> struct Expanded {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = T;
+
+    const uint32_t* corner; // the corner's three indices
+    const Table<glm::vec<T::length() == 2 ? 2 : 3, float>>* table;
+
+    T operator*() const
+    {
+        const float* e = table->at(corner[kind]);
+        if constexpr (T::length() == 4)
+            return T(e[0], e[1], e[2], 1.0f);
+        else if constexpr (T::length() == 2)
+            return T(e[0], e[1]);
+        else
+            return T(e[0], e[1], e[2]);
+    }
+    Expanded& operator++() { return corner += 3, *this; }
+    Expanded& operator--() { return corner -= 3, *this; }
+    Expanded& operator+=(difference_type n) { return corner += 3 * n, *this; }
+    difference_type operator-(const Expanded& o) const { return (corner - o.corner) / 3; }
+    bool operator==(const Expanded& o) const { return corner == o.corner; }
+    bool operator!=(const Expanded& o) const { return corner != o.corner; }
 };
+
+// The entries of corners [from, to) appended to a list.
+template <int kind, typename T, typename Entry>
+void append(std::vector<T>& list, const uint32_t* from, const uint32_t* to, const Table<Entry>& table)
+{
+    list.insert(list.end(), Expanded<T, kind>{from, &table}, Expanded<T, kind>{to, &table});
+}
 
 template <typename T> void prefault(std::vector<T>& list, size_t more)
 {
@@ -311,7 +340,6 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     offer_huge(vertices, count);
     offer_huge(uv_list, count);
     offer_huge(normal_list, count);
-    Staged staged;
     for (Corners::Block& b : corners.blocks) {
         for (size_t done = 0; done < b.faces; done += kChunkFaces) {
             size_t chunk = 3 * std::min(kChunkFaces, b.faces - done);
@@ -319,21 +347,10 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
             prefault(uv_list, chunk);
             prefault(normal_list, chunk);
             const uint32_t* c = b.data + 3 * 3 * done;
-            for (size_t left = chunk; left > 0;) {
-                size_t k = std::min(left, kStaged);
-                for (size_t i = 0; i < k; ++i, c += 3) {
-                    const float* pe = positions.at(c[0]);
-                    const float* te = uvs.at(c[1]);
-                    const float* ne = normals.at(c[2]);
-                    staged.v[i] = glm::vec4(pe[0], pe[1], pe[2], 1.0f);
-                    staged.t[i] = glm::vec2(te[0], te[1]);
-                    staged.n[i] = glm::vec3(ne[0], ne[1], ne[2]);
-                }
-                vertices.insert(vertices.end(), staged.v, staged.v + k);
-                uv_list.insert(uv_list.end(), staged.t, staged.t + k);
-                normal_list.insert(normal_list.end(), staged.n, staged.n + k);
-                left -= k;
-            }
+            append<0>(vertices, c, c + 3 * chunk, positions);
+            append<1>(uv_list, c, c + 3 * chunk, uvs);
+            append<2>(normal_list, c, c + 3 * chunk, normals);
+            c += 3 * chunk;
             PagesDiscard(b.data, sizeof(uint32_t) * size_t(c - b.data));
         }
         Corners::release(b);

@@ -1,4 +1,5 @@
-// Which of 64 bytes are ASCII digits, as one bit each: SSE2 on x86-64, NEON on arm64, words elsewhere.
+// Which of 64 bytes are ASCII digits, or one given byte, as one bit each: SSE2 on x86-64, NEON on
+// arm64, words elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -33,18 +34,50 @@ inline uint64_t not_digit_bits(uint64_t x)
     return (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
 }
 
-// Bit i set when byte i of the 64 from q is an ASCII digit, eight bytes at a time: each word's
-// digit flags gathered into one byte by a multiplication whose partial products never meet. Every
-// system can use it; the vector forms below must give the same bits.
+// The eight high bits of a word's bytes gathered into one byte, the first byte lowest: a
+// multiplication whose partial products never meet.
+inline uint64_t gather_high_bits(uint64_t flags)
+{
+    return (flags >> 7) * 0x0102040810204080u >> 56;
+}
+
+// Bit i set when byte i of the 64 from q is an ASCII digit, eight bytes at a time. Every system
+// can use it; the vector forms below must give the same bits.
 inline uint64_t digit_mask64_words(const char* q)
 {
     uint64_t mask = 0;
+    for (int w = 0; w < 8; ++w)
+        mask |= gather_high_bits(~not_digit_bits(load8(q + 8 * w)) & 0x8080808080808080u) << (8 * w);
+    return mask;
+}
+
+// Bit i set when byte i of the 64 from q is c, eight bytes at a time: a byte of y = x ^ c is zero
+// when adding 0x7F to its low seven bits leaves its high bit clear and it had none.
+inline uint64_t byte_mask64_words(const char* q, char c)
+{
+    uint64_t mask = 0;
     for (int w = 0; w < 8; ++w) {
-        uint64_t digit = ~not_digit_bits(load8(q + 8 * w)) & 0x8080808080808080u;
-        mask |= ((digit >> 7) * 0x0102040810204080u >> 56) << (8 * w);
+        uint64_t y = load8(q + 8 * w) ^ (0x0101010101010101u * (unsigned char)c);
+        uint64_t zero = ~(((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | y) & 0x8080808080808080u;
+        mask |= gather_high_bits(zero) << (8 * w);
     }
     return mask;
 }
+
+#if defined(OBJ_DIGITS_NEON)
+// The first bit of each byte of four vectors of flags gathered into 64 bits, in order: each byte
+// keeps its bit of its group of eight, and three rounds of pairwise sums gather the bits of each
+// eight bytes into one.
+inline uint64_t gather_flags(const uint8x16_t f[4])
+{
+    static const uint8_t kBit[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t bit = vld1q_u8(kBit);
+    uint8x16_t s = vpaddq_u8(vpaddq_u8(vandq_u8(f[0], bit), vandq_u8(f[1], bit)),
+                             vpaddq_u8(vandq_u8(f[2], bit), vandq_u8(f[3], bit)));
+    s = vpaddq_u8(s, s);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(s), 0);
+}
+#endif
 
 // The same bits, sixteen bytes at a time where the processor has vectors for it.
 inline uint64_t digit_mask64(const char* q)
@@ -60,20 +93,34 @@ inline uint64_t digit_mask64(const char* q)
     }
     return mask;
 #elif defined(OBJ_DIGITS_NEON)
-    // Each digit byte keeps its bit of its group of eight; three rounds of pairwise sums then
-    // gather the 64 bytes' bits into the eight bytes of the low half, in order.
-    static const uint8_t kBit[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    const uint8x16_t bit = vld1q_u8(kBit), zero = vdupq_n_u8('0'), nine = vdupq_n_u8(9);
-    uint8x16_t m[4];
-    for (int k = 0; k < 4; ++k) {
-        uint8x16_t x = vld1q_u8(reinterpret_cast<const uint8_t*>(q + 16 * k));
-        m[k] = vandq_u8(vcleq_u8(vsubq_u8(x, zero), nine), bit);
-    }
-    uint8x16_t s = vpaddq_u8(vpaddq_u8(m[0], m[1]), vpaddq_u8(m[2], m[3]));
-    s = vpaddq_u8(s, s);
-    return vgetq_lane_u64(vreinterpretq_u64_u8(s), 0);
+    const uint8x16_t zero = vdupq_n_u8('0'), nine = vdupq_n_u8(9);
+    uint8x16_t f[4];
+    for (int k = 0; k < 4; ++k)
+        f[k] = vcleq_u8(vsubq_u8(vld1q_u8(reinterpret_cast<const uint8_t*>(q + 16 * k)), zero), nine);
+    return gather_flags(f);
 #else
     return digit_mask64_words(q);
+#endif
+}
+
+inline uint64_t byte_mask64(const char* q, char c)
+{
+#if defined(OBJ_DIGITS_SSE2)
+    const __m128i wanted = _mm_set1_epi8(c);
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+        mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, wanted)))) << (16 * k);
+    }
+    return mask;
+#elif defined(OBJ_DIGITS_NEON)
+    const uint8x16_t wanted = vdupq_n_u8((unsigned char)c);
+    uint8x16_t f[4];
+    for (int k = 0; k < 4; ++k)
+        f[k] = vceqq_u8(vld1q_u8(reinterpret_cast<const uint8_t*>(q + 16 * k)), wanted);
+    return gather_flags(f);
+#else
+    return byte_mask64_words(q, c);
 #endif
 }
 

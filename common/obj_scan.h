@@ -581,9 +581,11 @@ inline const char* face_wide_at(const char* q, uint32_t c[9])
     uint64_t face = ((uint64_t(2) << e[8]) - 1) & ~uint64_t(1);
     uint64_t d2 = digits & (digits >> 1), d4 = d2 & (d2 >> 2), eight = d4 & (d4 >> 4);
     bool shape = ((~digits & ~(digits << 1)) & face) == 0 && (eight & face) == 0;
-    static const char kBetween[8] = {'/', '/', ' ', '/', '/', ' ', '/', '/'};
-    for (int k = 0; k < 8; ++k)
-        shape &= q[e[k]] == kBetween[k];
+    // The slashes in bytes 1 to e[8] are the ends of the corners' first two indices; the blanks
+    // between corners are the ends of their third.
+    uint64_t slashes = byte_mask64(q, '/') & face, runs = (~digits & (digits << 1)) & face;
+    uint64_t thirds = (uint64_t(1) << e[2]) | (uint64_t(1) << e[5]) | (uint64_t(1) << e[8]);
+    shape &= slashes == (runs & ~thirds) && q[e[2]] == ' ' && q[e[5]] == ' ';
     if (!shape)
         return nullptr;
     c[0] = uint32_t(digits_value(load8(q + 1), int(e[0] - 1))) - 1; // below 10^7: only 0 is out of range

@@ -361,6 +361,14 @@ inline const char* decimal_or_float_at(const char* q, float& out)
     if (digit_at(d) && d[1] == '.') {
         uint64_t x = load8(d + 2);
         int fraction = digit_run(x);
+        // Six digits after the point, as printf's %f writes them, in a branch of their own: the
+        // processor predicts it, so the next number's start need not wait for the count, and
+        // d.dddddd is below 2^24.
+        if (fraction == 6 && space_at(d + 8)) {
+            uint64_t m = uint64_t(*d - '0') * 1000000 + digits_value(x, 6);
+            out = with_sign(float(m) / 1e6f, negative);
+            return d + 8;
+        }
         const char* e = d + 2 + fraction;
         if (fraction > 0 && space_at(e)) {
             uint64_t m = uint64_t(*d - '0') * kPow10Int[fraction] + digits_value(x, fraction);
@@ -470,19 +478,26 @@ inline bool read_float(Input& in, float& out)
     return read_float_slow(in, out);
 }
 
-// The usual record of n floats in one go: blanks, then each number in the common shape, all
-// inside the buffer. False leaves the input as it was (v may be written).
-inline bool read_floats_fast(Input& in, float* v, int n)
+// The usual record of n floats in one go at q: blanks, then each number in the common shape, all
+// inside the buffer. Returns the end of the last number, or nullptr (v may be written).
+inline const char* floats_at(const char* q, float* v, int n)
 {
-    const char* q = in.p;
     for (int k = 0; k < n; ++k) {
         while (space_at(q))
             ++q;
         if ((q = decimal_or_float_at(q, v[k])) == nullptr)
-            return false;
+            return nullptr;
     }
-    in.p = const_cast<char*>(q);
-    return true;
+    return q;
+}
+
+// The same from the input, which it passes by when it succeeds and leaves as it was otherwise.
+inline bool read_floats_fast(Input& in, float* v, int n)
+{
+    const char* q = floats_at(in.p, v, n);
+    if (q != nullptr)
+        in.p = const_cast<char*>(q);
+    return q != nullptr;
 }
 
 // A face index as %ld reads it, kept as 1..INT_MAX; every other value (0, negative, too large,

@@ -277,6 +277,47 @@ template <typename T> void offer_huge(std::vector<T>& list, size_t more)
     PagesOfferHuge(list.data() + list.size(), more * sizeof(T));
 }
 
+// Runs of usual records of one kind. After one is read the general way, the records right after
+// it that each start with one line end, the same keyword and a blank, lie whole in the buffer and
+// have the usual shape are read here one after another, without the record loop between them. The
+// first one that is not like that is left to the record loop, from the line end before it.
+
+// Records of n floats after `keyword` ("v", "vt" or "vn"); flip turns the second float's sign.
+template <int n, typename T>
+void read_float_run(Input& in, Table<T>& table, const char* keyword, size_t length, bool flip)
+{
+    const char* p = in.p;
+    while (in.end - p >= 256 && p[0] == '\n' && std::memcmp(p + 1, keyword, length) == 0 &&
+           space_at(p + 1 + length)) {
+        float v[n];
+        const char* q = floats_at(p + 1 + length, v, n);
+        if (q == nullptr)
+            break;
+        T& entry = table.next();
+        for (int k = 0; k < n; ++k)
+            entry[k] = v[k];
+        if (flip)
+            entry[1] = -entry[1];
+        p = q;
+    }
+    in.p = const_cast<char*>(p);
+}
+
+// Faces of three corners, each ended by the line end.
+void read_face_run(Input& in, Corners& corners)
+{
+    const char* p = in.p;
+    while (in.end - p >= 66 && p[0] == '\n' && p[1] == 'f' && p[2] == ' ') {
+        uint32_t* c = corners.next();
+        const char* q = face_wide_at(p + 2, c);
+        if (q == nullptr || *q != '\n')
+            break;
+        corners.add(c);
+        p = q;
+    }
+    in.p = const_cast<char*>(p);
+}
+
 // Reads the records of an open file and, once every index is known to be in range, appends the
 // corners to the caller's lists. Throws std::bad_alloc before it touches them, or not at all.
 bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
@@ -294,15 +335,18 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
         switch (r) {
         case Record::kPosition:
             read_floats(in, &positions.next()[0], 3);
+            read_float_run<3>(in, positions, "v", 1, false);
             break;
         case Record::kTexture: {
             glm::vec2& uv = uvs.next();
             read_floats(in, &uv[0], 2);
             uv[1] = -uv[1];
+            read_float_run<2>(in, uvs, "vt", 2, true);
             break;
         }
         case Record::kNormal:
             read_floats(in, &normals.next()[0], 3);
+            read_float_run<3>(in, normals, "vn", 2, false);
             break;
         case Record::kFace: {
             uint32_t* c = corners.next();
@@ -311,6 +355,7 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
                 return false;
             }
             corners.add(c);
+            read_face_run(in, corners);
             break;
         }
         default:

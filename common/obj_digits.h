@@ -124,4 +124,50 @@ inline uint64_t byte_mask64(const char* q, char c)
 #endif
 }
 
+// The first n (1 to 8) bytes of x, all digits, as their values moved to the top of the word, so
+// that the bytes before them read as leading zeros.
+inline uint64_t digits_at_top(uint64_t x, int n)
+{
+    return (x & 0x0F0F0F0F0F0F0F0Fu) << (64 - 8 * n);
+}
+
+// The number that digits_at_top's word holds: pairs, quads and halves merged.
+inline uint64_t top_digits_value(uint64_t y)
+{
+    y = (y * 10 + (y >> 8)) & 0x00FF00FF00FF00FFu;
+    y = (y * 100 + (y >> 16)) & 0x0000FFFF0000FFFFu;
+    return (y * 10000 + (y >> 32)) & 0xFFFFFFFFu;
+}
+
+// The value of the first n (1 to 8) bytes of x, all digits.
+inline uint64_t digits_value(uint64_t x, int n)
+{
+    return top_digits_value(digits_at_top(x, n));
+}
+
+// The numbers of four digits_at_top words, each less one, into out. With SSE2 the four are merged
+// together: bytes widened to 16 bits, then pairs, quads and halves by multiply-adds of 16-bit
+// lanes (10 and 1, 100 and 1, 10000 and 1), whose sums all fit their lanes.
+inline void values_less_one4(const uint64_t top[4], uint32_t out[4])
+{
+#if defined(OBJ_DIGITS_SSE2)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set1_epi32(0x0001000A), hundreds = _mm_set1_epi32(0x00010064);
+    const __m128i ten_thousands = _mm_set1_epi32(0x00012710);
+    __m128i a = _mm_set_epi64x(int64_t(top[1]), int64_t(top[0]));
+    __m128i b = _mm_set_epi64x(int64_t(top[3]), int64_t(top[2]));
+    __m128i pairs0 = _mm_madd_epi16(_mm_unpacklo_epi8(a, zero), tens);
+    __m128i pairs1 = _mm_madd_epi16(_mm_unpackhi_epi8(a, zero), tens);
+    __m128i pairs2 = _mm_madd_epi16(_mm_unpacklo_epi8(b, zero), tens);
+    __m128i pairs3 = _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), tens);
+    __m128i quads01 = _mm_madd_epi16(_mm_packs_epi32(pairs0, pairs1), hundreds);
+    __m128i quads23 = _mm_madd_epi16(_mm_packs_epi32(pairs2, pairs3), hundreds);
+    __m128i values = _mm_madd_epi16(_mm_packs_epi32(quads01, quads23), ten_thousands);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi32(values, _mm_set1_epi32(1)));
+#else
+    for (int k = 0; k < 4; ++k)
+        out[k] = uint32_t(top_digits_value(top[k])) - 1;
+#endif
+}
+
 } // namespace objscan

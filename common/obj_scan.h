@@ -67,16 +67,6 @@ inline int digit_run(uint64_t x)
     return not_digit ? __builtin_ctzll(not_digit) >> 3 : 8;
 }
 
-// The value of the first n (1 to 8) bytes of x, all digits: they are moved to the top of the word
-// so that the bytes before them read as leading zeros, then pairs, quads and halves are merged.
-inline uint64_t digits_value(uint64_t x, int n)
-{
-    uint64_t y = (x ^ 0x3030303030303030u) << (64 - 8 * n);
-    y = (y * 10 + (y >> 8)) & 0x00FF00FF00FF00FFu;
-    y = (y * 100 + (y >> 16)) & 0x0000FFFF0000FFFFu;
-    return (y * 10000 + (y >> 32)) & 0xFFFFFFFFu;
-}
-
 const uint64_t kPow10Int[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // f with its sign bit flipped when negative: the signs of a model's numbers follow no pattern that
@@ -603,9 +593,15 @@ inline const char* face_wide_at(const char* q, uint32_t c[9])
     shape &= slashes == (runs & ~thirds) && q[e[2]] == ' ' && q[e[5]] == ' ';
     if (!shape)
         return nullptr;
-    c[0] = uint32_t(digits_value(load8(q + 1), int(e[0] - 1))) - 1; // below 10^7: only 0 is out of range
+    // Each index's digits at the top of a word, then their values less one (below 10^7, so only
+    // 0 is out of range).
+    uint64_t top[9];
+    top[0] = digits_at_top(load8(q + 1), int(e[0] - 1));
     for (int k = 1; k < 9; ++k)
-        c[k] = uint32_t(digits_value(load8(q + e[k - 1] + 1), int(e[k] - e[k - 1] - 1))) - 1;
+        top[k] = digits_at_top(load8(q + e[k - 1] + 1), int(e[k] - e[k - 1] - 1));
+    values_less_one4(top, c);
+    values_less_one4(top + 4, c + 4);
+    c[8] = uint32_t(top_digits_value(top[8])) - 1;
     return q + e[8];
 }
 

@@ -441,4 +441,62 @@ TEST(ReaderDiff, DecimalsWhoseDoubleIsAFloatMidpoint)
     }
 }
 
+// Long files of records close to the usual shapes, so that the reader's wide reads of a whole
+// record, and its runs of records of one kind, meet every way of leaving them: numbers with other
+// than six places or one digit before the point, signs, exponents, blanks and line ends of other
+// kinds, indices of one to eight digits with leading zeros, and now and then a broken face.
+TEST(ReaderDiff, RecordsNearTheUsualShapes)
+{
+    TempDir dir;
+    std::mt19937_64 rng(20261220);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    auto number = [&]() {
+        std::string n = pick(2) ? "-" : pick(8) == 0 ? "+" : "";
+        n += std::to_string(pick(8) == 0 ? pick(1000) : pick(10));
+        int places = pick(4) ? 6 : pick(9);
+        n += ".";
+        for (int k = 0; k < places; ++k)
+            n += char('0' + pick(10));
+        if (pick(12) == 0)
+            n += "e" + std::to_string(pick(9) - 4);
+        return n;
+    };
+    auto blank = [&]() -> std::string {
+        if (pick(300) == 0)
+            return std::string(1, "x-+,"[pick(4)]); // not a blank at all
+        return pick(10) ? " " : pick(2) ? "\t" : "  ";
+    };
+    auto line_end = [&]() { return pick(12) ? "\n" : pick(2) ? "\r\n" : " \n"; };
+    const int kEntries = 20;
+    auto index = [&]() {
+        std::string i = std::to_string(1 + pick(kEntries));
+        int width = pick(3) ? int(i.size()) : 1 + pick(9);
+        return std::string(std::max(0, width - int(i.size())), '0') + i;
+    };
+    for (int file = 0; file < 200; ++file) {
+        std::string text;
+        for (const char* keyword : {"v", "vt", "vn"})
+            for (int e = 0; e < kEntries; ++e) {
+                text += keyword;
+                for (int k = 0; k < (keyword[1] == 't' ? 2 : 3); ++k)
+                    text += blank() + number();
+                text += line_end();
+            }
+        for (int f = 0; f < 40; ++f) {
+            text += "f";
+            for (int corner = 0; corner < 3; ++corner)
+                text += blank() + index() + "/" + index() + "/" + index();
+            // One face in a few hundred has a fourth corner, a zero index or no slash.
+            switch (pick(400)) {
+            case 0: text += " " + index() + "/1/1"; break;
+            case 1: text += " 0/1/1"; break;
+            case 2: text += " 1 1"; break;
+            default: break;
+            }
+            text += line_end();
+        }
+        expect_same(dir, text, "file " + std::to_string(file));
+    }
+}
+
 } // namespace

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <random>
 #include <tuple>
 
+#include "common/obj_digits.h"
 #include "common/objloader.h"
 #include "tests/support/obj_capture.h"
 
@@ -255,6 +257,39 @@ TEST(Reader, WordLimitCountsANulByte)
     EXPECT_FALSE(over.ok);
     EXPECT_EQ(over.out, "Loading OBJ file " + path + "...\n" + kParser);
     EXPECT_TRUE(over.positions.empty());
+}
+
+// The vector forms of the digit and byte masks against the word forms, and four index values at
+// once against one at a time, on windows of random bytes: mostly digits and the separators around
+// them, some of every other byte value (the high half included, which signed compares get wrong).
+TEST(ReaderDigits, VectorFormsMatchTheWordForms)
+{
+    std::mt19937 rng(64);
+    char window[80];
+    for (int round = 0; round < 20000; ++round) {
+        for (char& b : window) {
+            int kind = int(rng() % 4);
+            b = kind == 0 ? char('0' + rng() % 10) : kind == 1 ? "./ -\n\t:"[rng() % 7] : char(rng());
+        }
+        ASSERT_EQ(objscan::digit_mask64(window), objscan::digit_mask64_words(window)) << round;
+        for (char c : {'.', '/', ' ', '\0', '\xff'})
+            ASSERT_EQ(objscan::byte_mask64(window, c), objscan::byte_mask64_words(window, c)) << round << c;
+
+        // Four numbers of 1 to 8 digits, 0 and 99999999 among them.
+        uint64_t top[4];
+        for (int k = 0; k < 4; ++k) {
+            int n = 1 + int(rng() % 8);
+            for (int d = 0; d < 8; ++d)
+                window[d] = d < n ? char('0' + rng() % 10) : char(rng());
+            if (round % 7 == k)
+                std::memset(window, round % 2 ? '9' : '0', size_t(n));
+            top[k] = objscan::digits_at_top(objscan::load8(window), n);
+        }
+        uint32_t four[4];
+        objscan::values_less_one4(top, four);
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(four[k], uint32_t(objscan::top_digits_value(top[k])) - 1) << round << " " << k;
+    }
 }
 
 } // namespace

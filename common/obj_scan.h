@@ -349,7 +349,9 @@ inline const char* decimal_or_float_at(const char* q, float& out)
     bool negative = *q == '-';
     const char* d = q + negative;
     if (digit_at(d) && d[1] == '.') {
-        uint64_t x = load8(d + 2);
+        // The bytes after the point for either sign, both loaded before the sign is known.
+        uint64_t unsigned_x = load8(q + 2), signed_x = load8(q + 3);
+        uint64_t x = negative ? signed_x : unsigned_x;
         int fraction = digit_run(x);
         // Six digits after the point, as printf's %f writes them, in a branch of their own: the
         // processor predicts it, so the next number's start need not wait for the count, and

@@ -643,4 +643,3 @@ inline bool fourth_corner(Input& in)
 }
 
 } // namespace objscan
-

@@ -126,7 +126,8 @@ struct Corners {
         size_t faces = 0, ready = 0, capacity = 0, mapped = 0;
     };
     // Faces whose pages are made present at a time (about 256 KiB), so that a block is filled
-    // without a fault per page and holds at most this much more than its faces need.
+    // without a fault per page and holds at most this much more than its faces need (a block of
+    // one huge page, where the system gives it so, is present whole until trim()).
     static constexpr size_t kReadyFaces = 7168;
     std::vector<Block> blocks;
     size_t faces = 0;
@@ -232,7 +233,7 @@ const size_t kChunkFaces = 4096;
 
 // One kind of entry for a run of corners, made as a list's insert asks for each one, so that it is
 // built straight in the list's own storage (an insert within the room a list has cannot fail).
-template <typename T, int kind> struct Expanded {
+template <typename T, int kind, typename Entry> struct Expanded {
     using iterator_category = std::random_access_iterator_tag;
     using value_type = T;
     using difference_type = std::ptrdiff_t;
@@ -240,7 +241,7 @@ template <typename T, int kind> struct Expanded {
     using reference = T;
 
     const uint32_t* corner; // the corner's three indices
-    const Table<glm::vec<T::length() == 2 ? 2 : 3, float>>* table;
+    const Table<Entry>* table;
 
     T operator*() const
     {
@@ -264,14 +265,15 @@ template <typename T, int kind> struct Expanded {
 template <int kind, typename T, typename Entry>
 void append(std::vector<T>& list, const uint32_t* from, const uint32_t* to, const Table<Entry>& table)
 {
-    list.insert(list.end(), Expanded<T, kind>{from, &table}, Expanded<T, kind>{to, &table});
+    using Entries = Expanded<T, kind, Entry>;
+    list.insert(list.end(), Entries{from, &table}, Entries{to, &table});
 }
 
 template <typename T> void prefault(std::vector<T>& list, size_t more)
 {
     PagesPopulate(list.data() + list.size(), more * sizeof(T));
 }
-// Huge pages for the room after a list's entries, which nothing has touched yet.
+// Huge pages offered for the room after a list's entries.
 template <typename T> void offer_huge(std::vector<T>& list, size_t more)
 {
     PagesOfferHuge(list.data() + list.size(), more * sizeof(T));
@@ -283,9 +285,9 @@ template <typename T> void offer_huge(std::vector<T>& list, size_t more)
 // first one that is not like that is left to the record loop, from the line end before it.
 
 // Records of n floats after `keyword` ("v", "vt" or "vn"); flip turns the second float's sign.
-template <int n, typename T>
-void read_float_run(Input& in, Table<T>& table, const char* keyword, size_t length, bool flip)
+template <int n, typename T> void read_float_run(Input& in, Table<T>& table, const char* keyword, bool flip)
 {
+    const size_t length = std::strlen(keyword);
     const char* p = in.p;
     while (in.end - p >= 256 && p[0] == '\n' && std::memcmp(p + 1, keyword, length) == 0 &&
            space_at(p + 1 + length)) {
@@ -335,18 +337,18 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
         switch (r) {
         case Record::kPosition:
             read_floats(in, &positions.next()[0], 3);
-            read_float_run<3>(in, positions, "v", 1, false);
+            read_float_run<3>(in, positions, "v", false);
             break;
         case Record::kTexture: {
             glm::vec2& uv = uvs.next();
             read_floats(in, &uv[0], 2);
             uv[1] = -uv[1];
-            read_float_run<2>(in, uvs, "vt", 2, true);
+            read_float_run<2>(in, uvs, "vt", true);
             break;
         }
         case Record::kNormal:
             read_floats(in, &normals.next()[0], 3);
-            read_float_run<3>(in, normals, "vn", 2, false);
+            read_float_run<3>(in, normals, "vn", false);
             break;
         case Record::kFace: {
             uint32_t* c = corners.next();

@@ -40,7 +40,8 @@ void* PagesMapHuge(size_t bytes)
     char* p = static_cast<char*>(PagesMap(bytes + kHugePageBytes));
     if (p == nullptr)
         return nullptr;
-    char* aligned = reinterpret_cast<char*>((uintptr_t(p) + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1));
+    char* aligned =
+        reinterpret_cast<char*>((uintptr_t(p) + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1));
     if (aligned > p)
         munmap(p, size_t(aligned - p));
     munmap(aligned + bytes, size_t(p + kHugePageBytes - aligned));

@@ -19,6 +19,6 @@ void PagesDiscard(void* from, size_t bytes);
 // Asks for the whole pages within [from, from + bytes) of writable memory to be made present now
 // rather than one fault at a time; only a hint, and nothing where the system has no such call.
 void PagesPopulate(void* from, size_t bytes);
-// Offers huge pages for the whole huge pages within [from, from + bytes) of writable memory that
-// no page of has been made present yet; only a hint, and nothing where the system has none.
+// Offers huge pages for the whole huge pages within [from, from + bytes) of writable memory, best
+// before any of it is made present; only a hint, and nothing where the system has none.
 void PagesOfferHuge(void* from, size_t bytes);

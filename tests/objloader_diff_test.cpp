@@ -469,9 +469,10 @@ TEST(ReaderDiff, RecordsNearTheUsualShapes)
     auto line_end = [&]() { return pick(12) ? "\n" : pick(2) ? "\r\n" : " \n"; };
     const int kEntries = 20;
     auto index = [&]() {
-        std::string i = std::to_string(1 + pick(kEntries));
+        std::string i = std::to_string(pick(1500) == 0 ? 0 : 1 + pick(kEntries)); // now and then 0
         int width = pick(3) ? int(i.size()) : 1 + pick(9);
-        return std::string(std::max(0, width - int(i.size())), '0') + i;
+        i = std::string(std::max(0, width - int(i.size())), '0') + i;
+        return pick(1500) == 0 ? "-" + i : i;
     };
     for (int file = 0; file < 200; ++file) {
         std::string text;
@@ -486,13 +487,8 @@ TEST(ReaderDiff, RecordsNearTheUsualShapes)
             text += "f";
             for (int corner = 0; corner < 3; ++corner)
                 text += blank() + index() + "/" + index() + "/" + index();
-            // One face in a few hundred has a fourth corner, a zero index or no slash.
-            switch (pick(400)) {
-            case 0: text += " " + index() + "/1/1"; break;
-            case 1: text += " 0/1/1"; break;
-            case 2: text += " 1 1"; break;
-            default: break;
-            }
+            if (pick(400) == 0) // a fourth corner
+                text += blank() + index() + "/" + index() + "/" + index();
             text += line_end();
         }
         expect_same(dir, text, "file " + std::to_string(file));

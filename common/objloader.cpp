@@ -175,7 +175,9 @@ struct Corners {
         b.ready += more;
     }
     // From 1024 faces, twice as many each time until a block would pass a huge page, then blocks
-    // of exactly one huge page, which the system may give as one page.
+    // of exactly one huge page, which the system may give as one page where it places such a
+    // mapping on a huge-page boundary (Linux does from 6.7 on; mapping more to align it would
+    // scatter the holes left over through a bounded address space).
     void grow()
     {
         size_t bytes = 9 * sizeof(uint32_t) * (size_t(1024) << std::min<size_t>(blocks.size(), 6));
@@ -183,9 +185,11 @@ struct Corners {
         if (huge)
             bytes = kHugePageBytes;
         blocks.emplace_back();
-        void* p = huge ? PagesMapHuge(bytes) : PagesMap(bytes);
+        void* p = PagesMap(bytes);
         if (p == nullptr)
             throw std::bad_alloc();
+        if (huge)
+            PagesOfferHuge(p, bytes);
         blocks.back().data = static_cast<uint32_t*>(p);
         blocks.back().capacity = bytes / (9 * sizeof(uint32_t));
         blocks.back().mapped = bytes;

@@ -33,25 +33,6 @@ void* PagesMap(size_t bytes)
 #endif
 }
 
-void* PagesMapHuge(size_t bytes)
-{
-#if !defined(_WIN32) && defined(MADV_HUGEPAGE)
-    // A huge page more than asked for, and the parts before and after the aligned run cut off.
-    char* p = static_cast<char*>(PagesMap(bytes + kHugePageBytes));
-    if (p == nullptr)
-        return nullptr;
-    char* aligned =
-        reinterpret_cast<char*>((uintptr_t(p) + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1));
-    if (aligned > p)
-        munmap(p, size_t(aligned - p));
-    munmap(aligned + bytes, size_t(p + kHugePageBytes - aligned));
-    madvise(aligned, bytes, MADV_HUGEPAGE);
-    return aligned;
-#else
-    return PagesMap(bytes);
-#endif
-}
-
 void PagesUnmap(void* pages, size_t bytes)
 {
 #ifdef _WIN32

@@ -8,9 +8,6 @@ constexpr size_t kHugePageBytes = size_t(2) << 20;
 
 // `bytes` of zeroed, writable pages, or null when the system has none to give.
 void* PagesMap(size_t bytes);
-// The same, starting on a huge-page boundary and offered huge pages where the system has them;
-// `bytes` is a multiple of kHugePageBytes.
-void* PagesMapHuge(size_t bytes);
 // Gives back pages that PagesMap returned, with the same size.
 void PagesUnmap(void* pages, size_t bytes);
 // Gives the whole pages within [from, from + bytes) of pages that PagesMap returned back to the

@@ -190,6 +190,45 @@ TEST(Reader, NumbersAsTheCLibraryReadsThem)
     EXPECT_TRUE(same_bits(floats(std::vector<glm::vec3>{r.normals[5]}), {0.1f, -70.0f, 1e-3f}));
 }
 
+// Into empty lists, faces enough to fill blocks of indices of every size and many expansion chunks:
+// every corner in file order, and each list with exactly the room its entries take.
+TEST(Reader, ManyFacesLeaveListsOfExactlyTheirLength)
+{
+    const int kVertices = 1000, kFaces = 130000;
+    std::string text;
+    for (int i = 1; i <= kVertices; ++i)
+        text += "v " + std::to_string(i) + " 0 0\nvt 0." + std::to_string(i % 10) + " 0\nvn 0 0 " +
+                std::to_string(i) + "\n";
+    auto corner = [&](int face, int k) { return 1 + (face * 3 + k) % kVertices; };
+    for (int f = 0; f < kFaces; ++f) {
+        text += "f";
+        for (int k = 0; k < 3; ++k)
+            text += " " + std::to_string(corner(f, k)) + "/" + std::to_string(corner(f, k)) + "/" +
+                    std::to_string(corner(f, k));
+        text += "\n";
+    }
+    TempDir dir;
+    const std::string path = dir.write("many.obj", text);
+    ObjResult r;
+    run_reader(loadOBJ, path, r);
+    ASSERT_TRUE(r.ok) << r.out.substr(0, 200);
+    const size_t corners = size_t(3 * kFaces);
+    ASSERT_EQ(r.positions.size(), corners);
+    ASSERT_EQ(r.uvs.size(), corners);
+    ASSERT_EQ(r.normals.size(), corners);
+    EXPECT_EQ(r.positions.capacity(), corners);
+    EXPECT_EQ(r.uvs.capacity(), corners);
+    EXPECT_EQ(r.normals.capacity(), corners);
+    for (int f = 0; f < kFaces; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const size_t at = size_t(3 * f + k);
+            const int i = corner(f, k);
+            ASSERT_EQ(r.positions[at], glm::vec4(float(i), 0, 0, 1)) << "corner " << at;
+            ASSERT_EQ(r.uvs[at], glm::vec2(float(i % 10) / 10, -0.0f)) << "corner " << at;
+            ASSERT_EQ(r.normals[at], glm::vec3(0, 0, float(i))) << "corner " << at;
+        }
+}
+
 // Two calls with the same lists leave both meshes, and the second count is the total.
 TEST(Reader, AppendsAcrossCalls)
 {

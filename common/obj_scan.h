@@ -576,7 +576,8 @@ inline const char* face_wide_at(const char* q, uint32_t c[9])
     if (q[0] != ' ')
         return nullptr;
     // Where each run of digits ends: with one byte between runs, the next starts right after.
-    uint64_t digits = digit_mask64(q), ends = ~digits & (digits << 1);
+    const uint64_t digits = digit_mask64(q), run_ends = ~digits & (digits << 1);
+    uint64_t ends = run_ends;
     unsigned e[9];
     for (int k = 0; k < 9; ++k, ends &= ends - 1) {
         if (ends == 0)
@@ -590,9 +591,8 @@ inline const char* face_wide_at(const char* q, uint32_t c[9])
     bool shape = ((~digits & ~(digits << 1)) & face) == 0 && (eight & face) == 0;
     // The slashes in bytes 1 to e[8] are the ends of the corners' first two indices; the blanks
     // between corners are the ends of their third.
-    uint64_t slashes = byte_mask64(q, '/') & face, runs = (~digits & (digits << 1)) & face;
     uint64_t thirds = (uint64_t(1) << e[2]) | (uint64_t(1) << e[5]) | (uint64_t(1) << e[8]);
-    shape &= slashes == (runs & ~thirds) && q[e[2]] == ' ' && q[e[5]] == ' ';
+    shape &= (byte_mask64(q, '/') & face) == (run_ends & face & ~thirds) && q[e[2]] == ' ' && q[e[5]] == ' ';
     if (!shape)
         return nullptr;
     // Each index's digits at the top of a word, then their values less one (below 10^7, so only

@@ -123,7 +123,8 @@ template <typename T> struct Table {
 struct Corners {
     struct Block {
         uint32_t* data = nullptr;
-        size_t faces = 0, ready = 0, capacity = 0, mapped = 0;
+        size_t faces = 0, ready = 0, mapped = 0;
+        size_t capacity() const { return mapped / (9 * sizeof(uint32_t)); }
     };
     // Faces whose pages are made present at a time (about 256 KiB), so that a block is filled
     // without a fault per page and holds at most this much more than its faces need (a block of
@@ -167,10 +168,10 @@ struct Corners {
     // The next pages of the last block made present, or a new block when it is full.
     [[gnu::noinline]] void prepare()
     {
-        if (blocks.empty() || blocks.back().faces == blocks.back().capacity)
+        if (blocks.empty() || blocks.back().faces == blocks.back().capacity())
             grow();
         Block& b = blocks.back();
-        size_t more = std::min(kReadyFaces, b.capacity - b.ready);
+        size_t more = std::min(kReadyFaces, b.capacity() - b.ready);
         PagesPopulate(&b.data[9 * b.ready], 9 * sizeof(uint32_t) * more);
         b.ready += more;
     }
@@ -191,7 +192,6 @@ struct Corners {
         if (huge)
             PagesOfferHuge(p, bytes);
         blocks.back().data = static_cast<uint32_t*>(p);
-        blocks.back().capacity = bytes / (9 * sizeof(uint32_t));
         blocks.back().mapped = bytes;
     }
     // The face just read into next(), with each index already less one.
@@ -273,14 +273,10 @@ void append(std::vector<T>& list, const uint32_t* from, const uint32_t* to, cons
     list.insert(list.end(), Entries{from, &table}, Entries{to, &table});
 }
 
-template <typename T> void prefault(std::vector<T>& list, size_t more)
+// A page hint (PagesPopulate, PagesOfferHuge) for the room of `more` entries after a list's end.
+template <typename T> void hint_room(void (*hint)(void*, size_t), std::vector<T>& list, size_t more)
 {
-    PagesPopulate(list.data() + list.size(), more * sizeof(T));
-}
-// Huge pages offered for the room after a list's entries.
-template <typename T> void offer_huge(std::vector<T>& list, size_t more)
-{
-    PagesOfferHuge(list.data() + list.size(), more * sizeof(T));
+    hint(list.data() + list.size(), more * sizeof(T));
 }
 
 // Runs of usual records of one kind. After one is read the general way, the records right after
@@ -388,15 +384,15 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     std::vector<glm::vec4>& vertices = vertex_room.take();
     std::vector<glm::vec2>& uv_list = uv_room.take();
     std::vector<glm::vec3>& normal_list = normal_room.take();
-    offer_huge(vertices, count);
-    offer_huge(uv_list, count);
-    offer_huge(normal_list, count);
+    hint_room(PagesOfferHuge, vertices, count);
+    hint_room(PagesOfferHuge, uv_list, count);
+    hint_room(PagesOfferHuge, normal_list, count);
     for (Corners::Block& b : corners.blocks) {
         for (size_t done = 0; done < b.faces; done += kChunkFaces) {
             size_t chunk = 3 * std::min(kChunkFaces, b.faces - done);
-            prefault(vertices, chunk);
-            prefault(uv_list, chunk);
-            prefault(normal_list, chunk);
+            hint_room(PagesPopulate, vertices, chunk);
+            hint_room(PagesPopulate, uv_list, chunk);
+            hint_room(PagesPopulate, normal_list, chunk);
             const uint32_t* c = b.data + 3 * 3 * done;
             append<0>(vertices, c, c + 3 * chunk, positions);
             append<1>(uv_list, c, c + 3 * chunk, uvs);

@@ -21,6 +21,14 @@ bool whole_units(void* from, size_t bytes, uintptr_t unit, uintptr_t& first, uin
     return last > first;
 }
 
+#ifndef _WIN32
+uintptr_t page_size()
+{
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+#endif
+
 } // namespace
 
 void* PagesMap(size_t bytes)
@@ -52,9 +60,8 @@ void PagesDiscard(void* from, size_t bytes)
     if (whole_units(from, bytes, uintptr_t(info.dwPageSize), first, last))
         VirtualFree(reinterpret_cast<void*>(first), last - first, MEM_DECOMMIT);
 #else
-    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     uintptr_t first, last;
-    if (whole_units(from, bytes, page, first, last))
+    if (whole_units(from, bytes, page_size(), first, last))
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 #endif
 }
@@ -62,9 +69,8 @@ void PagesDiscard(void* from, size_t bytes)
 void PagesPopulate(void* from, size_t bytes)
 {
 #if !defined(_WIN32) && defined(MADV_POPULATE_WRITE)
-    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     uintptr_t first, last;
-    if (whole_units(from, bytes, page, first, last))
+    if (whole_units(from, bytes, page_size(), first, last))
         madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 #else
     (void)from;

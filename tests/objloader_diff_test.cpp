@@ -264,6 +264,13 @@ void expect_same(const TempDir& dir, const std::string& text, const std::string&
         expect_readers_give(path, run(loadOBJ, path), text, label);
         return;
     }
+#elif defined(__EMSCRIPTEN__)
+    // On the web the reference's fscanf is musl's, which reads an exponent or prefix cut short ("1e",
+    // "0x1pa") and an int out of range otherwise than glibc's. There the buffer sizes are compared
+    // with loadOBJ's own result on the whole input, and loadOBJ's results with the Linux build's by
+    // their dumps (YARDLOOP_READER_DUMP), which the Linux run has compared with glibc's reading.
+    expect_readers_give(path, run(loadOBJ, path), text, label);
+    return;
 #endif
     expect_readers_give(path, run(loadOBJReference, path), text, label);
 }

@@ -13,6 +13,8 @@
 
 namespace {
 
+static_assert(sizeof(size_t) == 4, "the web build is wasm32, whose size_t is 32 bits");
+
 const size_t kMiB = size_t(1) << 20;
 const size_t kInitialMemory = 16 * kMiB, kMaximumMemory = 64 * kMiB;
 

@@ -10,6 +10,7 @@
 
 #include "common/objloader.h"
 #include "tests/support/obj_capture.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -78,13 +79,8 @@ TEST(ReaderMemory, GrowsForALargeModelAndFailsAtTheCap)
         std::remove(path.c_str());
         EXPECT_LE(emscripten_get_heap_size(), kMaximumMemory);
     }
-    std::string counts = "entries that ran out:";
-    for (int count : failed)
-        counts += " " + std::to_string(count);
-    counts += "; that loaded:";
-    for (int count : loaded_with)
-        counts += " " + std::to_string(count);
-    std::printf("%s; memory now %zu MiB\n", counts.c_str(), emscripten_get_heap_size() / kMiB);
+    std::printf("entries that ran out:%s; that loaded:%s; memory now %zu MiB\n", spaced(failed).c_str(),
+                spaced(loaded_with).c_str(), emscripten_get_heap_size() / kMiB);
 
     // The first model's lists (36 bytes a corner) are more than the memory at start, the fourth's
     // more than the cap; the last, the first again, loads after the failures.

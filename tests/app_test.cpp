@@ -58,9 +58,8 @@ void expect_probes(const Frame& f, std::initializer_list<Probe> probes)
         ASSERT_TRUE(f.contains(px.x, px.y))
             << p.what << " projects outside the frame, at " << px.x << ", " << px.y;
         const Rgb got = f.at(px.x, px.y);
-        EXPECT_TRUE(near(got, p.colour))
-            << p.what << " at pixel " << px.x << ", " << px.y << " is " << show(got) << ", expected "
-            << show(p.colour);
+        EXPECT_TRUE(near(got, p.colour)) << p.what << " at pixel " << px.x << ", " << px.y << " is "
+                                         << show(got) << ", expected " << show(p.colour);
     }
 }
 

@@ -51,8 +51,8 @@ void dump_result(const std::string& label, const std::string& path, const ObjRes
     for (size_t at = out.find(path); !path.empty() && at != std::string::npos; at = out.find(path, at))
         out.replace(at, path.size(), "<file>");
     std::ostringstream s;
-    s << "== " << label.size() << " " << label << "\n" << (r.ok ? "ok" : "failed") << " " << out.size() << " "
-      << out << "\n";
+    s << "== " << label.size() << " " << label << "\n"
+      << (r.ok ? "ok" : "failed") << " " << out.size() << " " << out << "\n";
     const std::pair<const char*, std::vector<float>> lists[] = {
         {"positions", floats(r.positions)}, {"uvs", floats(r.uvs)}, {"normals", floats(r.normals)}};
     for (const auto& [name, list] : lists) {

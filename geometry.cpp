@@ -32,7 +32,7 @@ void build_geometry()
     build_solid_color_buffer(numVertices[CUBE], top_color, TOP_BLOCK);
 }
 
-// Bytes of count vertices of the given number of floats each, in the width of a memory size.
+// Bytes of count vertices of the given number of floats each, as a buffer size for glBufferData.
 static GLsizeiptr buffer_bytes(int floats, unsigned int count)
 {
     return static_cast<GLsizeiptr>(static_cast<size_t>(floats) * sizeof(float) * count);

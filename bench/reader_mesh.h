@@ -21,8 +21,8 @@ constexpr size_t kReaderMeshCorners = reader_mesh_corners(kReaderMeshGrid);
 // Writes the mesh of grid vertices per side to path; false when it cannot be written.
 bool write_reader_mesh(const std::string& path, int grid = kReaderMeshGrid);
 
-// The mesh (of grid vertices per side) written into a folder of its own in the system's temporary folder, removed with it at
-// the end; not ok() (and said on standard error) when either cannot be made.
+// The mesh (of grid vertices per side) written into a folder of its own in the system's temporary folder,
+// removed with it at the end; not ok() (and said on standard error) when either cannot be made.
 class ScratchMesh {
 public:
     explicit ScratchMesh(int grid = kReaderMeshGrid);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -455,7 +456,8 @@ inline bool read_float_slow(Input& in, float& out)
     float value = std::strtof(t.c_str(), &stop);
     if (stop == t.c_str())
         return false;
-    out = value;
+    // A NaN keeps the number's sign, as glibc gives it; musl's strtof (on the web) drops it.
+    out = std::isnan(value) ? std::copysign(value, t[0] == '-' ? -1.0f : 1.0f) : value;
     return true;
 }
 

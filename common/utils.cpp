@@ -174,11 +174,11 @@ static void PrintInfoLog(GLuint object, PFNGLGETSHADERIVPROC get_parameter, PFNG
 {
     GLint length = 0;
     get_parameter(object, GL_INFO_LOG_LENGTH, &length);
-    GLchar* log = static_cast<GLchar*>(calloc(static_cast<size_t>(length > 0 ? length : 0) + 1, 1));
+    // The reported length with room for the terminating NUL; the text ends at the first NUL.
+    std::string log(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
     if (length > 0)
-        get_log(object, length, &length, log);
-    std::cerr << heading << log << std::endl;
-    free(log);
+        get_log(object, length, &length, &log[0]);
+    std::cerr << heading << log.c_str() << std::endl;
 }
 
 GLuint LoadShaders(ShaderEntry* shaders)

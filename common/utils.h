@@ -1,4 +1,4 @@
-// Window creation and shader program building shared by the viewer.
+// Window creation with its fallbacks, and the shader program loader.
 #pragma once
 
 #include <GL/glew.h>

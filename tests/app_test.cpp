@@ -15,6 +15,7 @@
 #include "state.h"
 #include "tests/support/colours.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/probe.h"
 #include "tests/support/start_state.h"
 
 // The frame loop's tests put events into the X server's queue: on X11 only (a Windows build runs
@@ -35,32 +36,28 @@ Window glfwGetX11Window(GLFWwindow* window);
 
 namespace {
 
-// The pixel that a world point falls on in the frame just drawn, from that frame's own matrices.
-glm::ivec2 pixel_of(glm::vec3 world)
+// The camera of the frame just drawn, from that frame's own matrices, rows from the bottom as read back.
+View drawn()
 {
-    glm::vec4 clip = proj_matrix * camera_matrix * glm::vec4(world, 1.0f);
-    glm::vec2 ndc = glm::vec2(clip) / clip.w;
-    return glm::ivec2(static_cast<int>(std::floor((ndc.x + 1.0f) * 0.5f * ww)),
-                      static_cast<int>(std::floor((ndc.y + 1.0f) * 0.5f * hh)));
+    return {proj_matrix, camera_matrix, ww, hh, Rows::FROM_BOTTOM};
 }
 
-// A named point of the scene and the colour it must show.
-struct Probe {
-    const char* what;
-    glm::vec3 world;
-    Rgb colour;
-};
+// The pixel that a world point falls on in the frame just drawn.
+glm::ivec2 pixel_of(glm::vec3 world)
+{
+    return drawn().pixel(world);
+}
 
+// Each probe's colour in the frame; the probes are made with at(drawn(), ...) once it is drawn.
 void expect_probes(const Frame& f, std::initializer_list<Probe> probes)
 {
     for (const Probe& p : probes) {
-        glm::ivec2 px = pixel_of(p.world);
+        const glm::ivec2 px = p.pixel;
         ASSERT_TRUE(f.contains(px.x, px.y))
             << p.what << " projects outside the frame, at " << px.x << ", " << px.y;
         const Rgb got = f.at(px.x, px.y);
-        EXPECT_TRUE(near(got, p.colour))
-            << p.what << " at pixel " << px.x << ", " << px.y << " is " << show(got) << ", expected "
-            << show(p.colour);
+        EXPECT_TRUE(near(got, p.colour)) << p.what << " at pixel " << px.x << ", " << px.y << " is "
+                                         << show(got) << ", expected " << show(p.colour);
     }
 }
 
@@ -106,19 +103,20 @@ TEST_F(PixelsTest, StartUpOrbitViewShowsEveryColourOfTheScene)
     ASSERT_EQ(hh, 480);
     Frame f = frame();
     // Seen from +z, level with the centre: the train's front over the track's end, the blocks behind.
+    const View v = drawn();
     expect_probes(f, {
-                         {"sky, upper left", {-12.0f, 10.0f, 0.0f}, white},
-                         {"ground, lower right", {12.0f, -10.0f, 0.0f}, white},
-                         {"body", {0.0f, 1.2f, 2.0f}, red},
-                         {"cab", {0.0f, 2.5f, 2.0f}, green},
-                         {"end tie, outside the rails", {1.2f, -0.25f, 10.125f}, tie_red},
-                         {"end tie, between the rails", {0.0f, -0.25f, 10.125f}, tie_red},
-                         {"+x rail's end", {0.625f, -0.125f, 11.0f}, grey},
-                         {"-x rail's end", {-0.625f, -0.125f, 11.0f}, grey},
-                         {"bottom block", {1.2f, 1.0f, -11.0f}, magenta},
-                         {"middle block", {0.0f, 4.0f, -11.75f}, green},
-                         {"top block", {0.0f, 5.0f, -12.125f}, light_blue},
-                         {"above the top block", {0.0f, 5.7f, -12.125f}, white},
+                         at(v, "sky, upper left", {-12.0f, 10.0f, 0.0f}, white),
+                         at(v, "ground, lower right", {12.0f, -10.0f, 0.0f}, white),
+                         at(v, "body", {0.0f, 1.2f, 2.0f}, red),
+                         at(v, "cab", {0.0f, 2.5f, 2.0f}, green),
+                         at(v, "end tie, outside the rails", {1.2f, -0.25f, 10.125f}, tie_red),
+                         at(v, "end tie, between the rails", {0.0f, -0.25f, 10.125f}, tie_red),
+                         at(v, "+x rail's end", {0.625f, -0.125f, 11.0f}, grey),
+                         at(v, "-x rail's end", {-0.625f, -0.125f, 11.0f}, grey),
+                         at(v, "bottom block", {1.2f, 1.0f, -11.0f}, magenta),
+                         at(v, "middle block", {0.0f, 4.0f, -11.75f}, green),
+                         at(v, "top block", {0.0f, 5.0f, -12.125f}, light_blue),
+                         at(v, "above the top block", {0.0f, 5.7f, -12.125f}, white),
                      });
 }
 
@@ -129,14 +127,15 @@ TEST_F(PixelsTest, RidingViewLooksOverTheFunnelAtTheBlocks)
     // The picture's centre lies on the line of sight, which runs through the funnel.
     const Rgb centre = f.at(ww / 2, hh / 2);
     EXPECT_TRUE(near(centre, yellow)) << "centre is " << show(centre);
+    const View v = drawn();
     expect_probes(f, {
-                         {"funnel", {0.0f, 2.475f, -0.75f}, yellow},
-                         {"body's top in front of the smokestack", {0.0f, 1.975f, 0.0f}, red},
-                         {"bottom block beside the smokestack", {1.1f, 1.0f, -11.0f}, magenta},
-                         {"middle block above the funnel", {0.5f, 4.4f, -11.75f}, green},
-                         {"top block", {0.0f, 5.0f, -12.125f}, light_blue},
-                         {"sky above the blocks", {0.0f, 6.5f, -12.5f}, white},
-                         {"beside the bottom block", {2.5f, 1.0f, -11.0f}, white},
+                         at(v, "funnel", {0.0f, 2.475f, -0.75f}, yellow),
+                         at(v, "body's top in front of the smokestack", {0.0f, 1.975f, 0.0f}, red),
+                         at(v, "bottom block beside the smokestack", {1.1f, 1.0f, -11.0f}, magenta),
+                         at(v, "middle block above the funnel", {0.5f, 4.4f, -11.75f}, green),
+                         at(v, "top block", {0.0f, 5.0f, -12.125f}, light_blue),
+                         at(v, "sky above the blocks", {0.0f, 6.5f, -12.5f}, white),
+                         at(v, "beside the bottom block", {2.5f, 1.0f, -11.0f}, white),
                      });
     // The cab around the eye is nearer than the near plane and does not show.
     size_t cab = 0;
@@ -161,13 +160,14 @@ TEST_F(PixelsTest, TrainAfterItsRunToTheMinusZEnd)
     azimuth = 90.0f;
     update_eye();
     Frame side = frame();
+    const View v = drawn();
     expect_probes(side, {
-                            {"body at its new place", {0.5f, 1.6f, z - 1.0f}, red},
-                            {"cab at its new place", {0.5f, 2.5f, z + 1.25f}, green},
-                            {"funnel at its new place", {0.0f, 2.65f, z - 0.75f}, yellow},
-                            {"where the body stood", {0.5f, 1.6f, 0.0f}, white},
-                            {"where the cab stood", {0.5f, 2.5f, 1.25f}, white},
-                            {"bottom block beyond the train", {1.5f, 1.6f, -12.5f}, magenta},
+                            at(v, "body at its new place", {0.5f, 1.6f, z - 1.0f}, red),
+                            at(v, "cab at its new place", {0.5f, 2.5f, z + 1.25f}, green),
+                            at(v, "funnel at its new place", {0.0f, 2.65f, z - 0.75f}, yellow),
+                            at(v, "where the body stood", {0.5f, 1.6f, 0.0f}, white),
+                            at(v, "where the cab stood", {0.5f, 2.5f, 1.25f}, white),
+                            at(v, "bottom block beyond the train", {1.5f, 1.6f, -12.5f}, magenta),
                         });
 
     // From the cab the blocks are now close ahead.
@@ -175,10 +175,11 @@ TEST_F(PixelsTest, TrainAfterItsRunToTheMinusZEnd)
     Frame ride = frame();
     const Rgb centre = ride.at(ww / 2, hh / 2);
     EXPECT_TRUE(near(centre, yellow)) << "centre is " << show(centre);
+    const View riding = drawn();
     expect_probes(ride, {
-                            {"bottom block", {1.117f, 2.14f, -11.0f}, magenta},
-                            {"middle block", {0.0f, 3.705f, -11.75f}, green},
-                            {"top block", {0.0f, 5.191f, -12.125f}, light_blue},
+                            at(riding, "bottom block", {1.117f, 2.14f, -11.0f}, magenta),
+                            at(riding, "middle block", {0.0f, 3.705f, -11.75f}, green),
+                            at(riding, "top block", {0.0f, 5.191f, -12.125f}, light_blue),
                         });
     // The bottom block's face now spans over a third of the picture's width.
     glm::ivec2 left = pixel_of({-1.5f, 1.0f, -11.0f}), right = pixel_of({1.5f, 1.0f, -11.0f});
@@ -232,7 +233,7 @@ TEST_F(PixelsTest, SpokePatternTurnsWithTheWheelAndRepeatsEverySixtyDegrees)
     update_eye();
     const glm::vec3 hub(0.65f, 0.525f, 1.4f);
     // A point a quarter unit from the hub, turned by deg about +x from straight up.
-    auto at = [&](float deg) {
+    auto spoke_point = [&](float deg) {
         float a = glm::radians(deg);
         return hub + 0.25f * glm::vec3(0.0f, std::cos(a), std::sin(a));
     };
@@ -248,13 +249,14 @@ TEST_F(PixelsTest, SpokePatternTurnsWithTheWheelAndRepeatsEverySixtyDegrees)
         Frame f = read_frame(64, 64, c.x - 32, c.y - 32);
         // Half-spokes every 60 degrees from wheel_ang; the red body shows between them (upper half).
         const float w = angles[i];
+        const View v = drawn();
         expect_probes(f, {
-                             {"half-spoke at +0", at(w), black},
-                             {"half-spoke at +60", at(w + 60.0f), black},
-                             {"half-spoke at -60", at(w - 60.0f), black},
-                             {"gap at +30", at(w + 30.0f), red},
-                             {"gap at -30", at(w - 30.0f), red},
-                             {"hub", hub, black},
+                             at(v, "half-spoke at +0", spoke_point(w), black),
+                             at(v, "half-spoke at +60", spoke_point(w + 60.0f), black),
+                             at(v, "half-spoke at -60", spoke_point(w - 60.0f), black),
+                             at(v, "gap at +30", spoke_point(w + 30.0f), red),
+                             at(v, "gap at -30", spoke_point(w - 30.0f), red),
+                             at(v, "hub", hub, black),
                          });
         regions[i] = f.rgba;
     }
@@ -318,10 +320,11 @@ TEST_F(PixelsTest, TallWindowStaysUndistorted)
     // The shorter side still spans 30 units, so the block keeps its size and shape.
     EXPECT_NEAR(tall_extent.x, 48, 2);
     EXPECT_NEAR(tall_extent.y, 48, 2);
+    const View v = drawn();
     expect_probes(tall, {
-                            {"cab", {0.0f, 2.5f, 2.0f}, green},
-                            {"top block", {0.0f, 5.0f, -12.125f}, light_blue},
-                            {"far above, still inside the taller view", {0.0f, 18.0f, 0.0f}, white},
+                            at(v, "cab", {0.0f, 2.5f, 2.0f}, green),
+                            at(v, "top block", {0.0f, 5.0f, -12.125f}, light_blue),
+                            at(v, "far above, still inside the taller view", {0.0f, 18.0f, 0.0f}, white),
                         });
     resize(640, 480);
     EXPECT_EQ(ww, 640);
@@ -441,7 +444,7 @@ TEST_F(FrameLoop, AKeyShowsInTheNextFrame)
 
     queue_tap(w, XK_p);
     run_frame(w);
-    EXPECT_EQ(proj, 1) << "the frame's event poll did not take the P key";
+    EXPECT_EQ(proj, RIDING_VIEW) << "the frame's event poll did not take the P key";
     EXPECT_TRUE(orthographic(proj_matrix)) << "the frame that took the P key drew the riding view";
 
     run_frame(w);
@@ -478,7 +481,7 @@ TEST_F(FrameLoop, AResizeShowsInTheNextFrame)
 TEST_F(FrameLoop, TheTrainMovesAfterTheFrameAndAfterTheEvents)
 {
     GLFWwindow* w = gl_window();
-    proj = 1; // the riding camera moves with the train
+    proj = RIDING_VIEW; // the riding camera moves with the train
     animate = true;
     elTime = glfwGetTime() - 1.0; // a second of running waits to be taken
     run_frame(w);
@@ -516,9 +519,9 @@ TEST_F(FrameLoop, APassPresentsTheFrameItDrew)
     XSync(display, False);
 
     // A riding view, then an orbit view: the window must show the orbit view.
-    proj = 1;
+    proj = RIDING_VIEW;
     run_frame(w);
-    proj = 0;
+    proj = ORBIT_VIEW;
     run_frame(w);
     Frame f = window_picture(w);
     glfwHideWindow(w);
@@ -526,8 +529,9 @@ TEST_F(FrameLoop, APassPresentsTheFrameItDrew)
     if (f.rgba.empty())
         return;
     SCOPED_TRACE("what the window shows after the pass that drew the orbit view");
-    expect_probes(f, {{"body, seen from the orbit view", {0.0f, 1.2f, 2.0f}, red},
-                      {"sky, upper left", {-12.0f, 10.0f, 0.0f}, white}});
+    const View v = drawn();
+    expect_probes(f, {at(v, "body, seen from the orbit view", {0.0f, 1.2f, 2.0f}, red),
+                      at(v, "sky, upper left", {-12.0f, 10.0f, 0.0f}, white)});
 }
 
 #endif

@@ -88,7 +88,8 @@ TEST_F(DrawTest, EachDrawIsTheWholeObject)
             const int x = static_cast<int>((1.0f + reach * std::cos(a)) * 0.5f * static_cast<float>(ww));
             const int y = static_cast<int>((1.0f + reach * std::sin(a)) * 0.5f * static_cast<float>(hh));
             EXPECT_TRUE(near(f.at(x, y), c.colour))
-                << "pixel " << x << ", " << y << " is " << show(f.at(x, y)) << " at " << 30 * step << " degrees round the centre";
+                << "pixel " << x << ", " << y << " is " << show(f.at(x, y)) << " at " << 30 * step
+                << " degrees round the centre";
         }
     }
 }

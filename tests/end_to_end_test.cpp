@@ -294,8 +294,8 @@ TEST(Binary, ReaderGoneBeforeTheStartupLinesEndsItBySigpipe)
         const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
         int status = 0;
         while (window.empty() && Clock::now() < deadline && program.running()) {
-            const std::vector<std::string> ids =
-                words_of(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Yardloop 2022$"}, env, &status));
+            const std::vector<std::string> ids = words_of(
+                run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Yardloop 2022$"}, env, &status));
             if (!ids.empty())
                 window = ids[0];
             else

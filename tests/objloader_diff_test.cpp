@@ -264,6 +264,13 @@ void expect_same(const TempDir& dir, const std::string& text, const std::string&
         expect_readers_give(path, run(loadOBJ, path), text, label);
         return;
     }
+#elif defined(__EMSCRIPTEN__)
+    // On the web the reference's fscanf is musl's, which reads an exponent or prefix cut short ("1e",
+    // "0x1pa") and an int out of range otherwise than glibc's. There the buffer sizes are compared
+    // with loadOBJ's own result on the whole input, and loadOBJ's results with the Linux build's by
+    // their dumps (YARDLOOP_READER_DUMP), which the Linux run has compared with glibc's reading.
+    expect_readers_give(path, run(loadOBJ, path), text, label);
+    return;
 #endif
     expect_readers_give(path, run(loadOBJReference, path), text, label);
 }
@@ -474,21 +481,34 @@ TEST(ReaderDiff, RecordsNearTheUsualShapes)
         i = std::string(std::max(0, width - int(i.size())), '0') + i;
         return pick(1500) == 0 ? "-" + i : i;
     };
+    // Each draw in a statement of its own: the order in which a + b evaluates its operands is the
+    // compiler's, and the inputs must be the same on every system.
+    auto corner = [&]() {
+        std::string c = blank();
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0)
+                c += "/";
+            c += index();
+        }
+        return c;
+    };
     for (int file = 0; file < 200; ++file) {
         std::string text;
         for (const char* keyword : {"v", "vt", "vn"})
             for (int e = 0; e < kEntries; ++e) {
                 text += keyword;
-                for (int k = 0; k < (keyword[1] == 't' ? 2 : 3); ++k)
-                    text += blank() + number();
+                for (int k = 0; k < (keyword[1] == 't' ? 2 : 3); ++k) {
+                    text += blank();
+                    text += number();
+                }
                 text += line_end();
             }
         for (int f = 0; f < 40; ++f) {
             text += "f";
-            for (int corner = 0; corner < 3; ++corner)
-                text += blank() + index() + "/" + index() + "/" + index();
+            for (int k = 0; k < 3; ++k)
+                text += corner();
             if (pick(400) == 0) // a fourth corner
-                text += blank() + index() + "/" + index() + "/" + index();
+                text += corner();
             text += line_end();
         }
         expect_same(dir, text, "file " + std::to_string(file));

@@ -228,13 +228,8 @@ TEST(ReaderLimits, OutOfMemoryIsAFailedLoad)
             EXPECT_EQ(r.untouched, 1) << r.report;
         }
     }
-    std::string rooms = "rooms in MiB that ran out:";
-    for (uint64_t room : failed)
-        rooms += " " + std::to_string(room);
-    rooms += "; that loaded:";
-    for (uint64_t room : loaded_with)
-        rooms += " " + std::to_string(room);
-    std::printf("%s\n", rooms.c_str());
+    std::printf("rooms in MiB that ran out:%s; that loaded:%s\n", spaced(failed).c_str(),
+                spaced(loaded_with).c_str());
 
     // The limits must reach from failure to success for the sweep to show anything.
     ASSERT_FALSE(failed.empty());

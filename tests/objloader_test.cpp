@@ -162,20 +162,31 @@ INSTANTIATE_TEST_SUITE_P(Reader, ReaderCase, ::testing::ValuesIn(cases()),
 TEST(Reader, NumbersAsTheCLibraryReadsThem)
 {
     TempDir dir;
-    std::string path = dir.write("numbers.obj", "v .5 +1 -.7e+2\n"
-                                                "v 1e-3 0x1p-2 1e\n"
-                                                "v inf -infinity nan\n"
-                                                "v 1e39 1e-50 1e-40\n"
-                                                "v -0 0X1.8P1 1e+\n"
-                                                "v 1.5abc 2 3\n"
-                                                "vt 0.25 -0.0\nvn 0.1 -.7e+2 1E-3\n"
-                                                "f 1/1/1 2/1/1 3/1/1\nf 4/1/1 5/1/1 6/1/1\n");
+    std::string path =
+        dir.write("numbers.obj", "v .5 +1 -.7e+2\n"
+                                 "v 1e-3 0x1p-2 1e\n"
+                                 "v inf -infinity nan\n"
+                                 "v 1e39 1e-50 1e-40\n"
+                                 "v -0 0X1.8P1 1e+\n"
+                                 "v 1.5abc 2 3\n"
+                                 "v -nan NaN -NAN\n"
+                                 "vt 0.25 -0.0\nvn 0.1 -.7e+2 1E-3\n"
+                                 "f 1/1/1 2/1/1 3/1/1\nf 4/1/1 5/1/1 6/1/1\nf 7/1/1 7/1/1 7/1/1\n");
     ObjResult r;
     run_reader(loadOBJ, path, r);
     ASSERT_TRUE(r.ok) << r.out;
-    // "1e" and "1e+" read as 1; "1.5abc" reads 1.5 and then "abc" starts a skipped line.
-    std::vector<glm::vec4> want = {{0.5f, 1, -70, 1},    {1e-3f, 0.25f, 1, 1}, {kInf, -kInf, kNaN, 1},
-                                   {kInf, 0, 1e-40f, 1}, {-0.0f, 3, 1, 1},     {1.5f, 0, 0, 1}};
+    // "1e" and "1e+" read as 1; "1.5abc" reads 1.5 and then "abc" starts a skipped line; a NaN keeps
+    // its sign.
+    const glm::vec4 nans(-kNaN, kNaN, -kNaN, 1);
+    std::vector<glm::vec4> want = {{0.5f, 1, -70, 1},
+                                   {1e-3f, 0.25f, 1, 1},
+                                   {kInf, -kInf, kNaN, 1},
+                                   {kInf, 0, 1e-40f, 1},
+                                   {-0.0f, 3, 1, 1},
+                                   {1.5f, 0, 0, 1},
+                                   nans,
+                                   nans,
+                                   nans};
     ASSERT_EQ(r.positions.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i)
         for (int k = 0; k < 4; ++k) {
@@ -185,8 +196,8 @@ TEST(Reader, NumbersAsTheCLibraryReadsThem)
             EXPECT_EQ(got, exp) << "position " << i << " component " << k;
         }
     // v = -0.0 negates to +0.0; the normal passes through as read.
-    EXPECT_TRUE(same_bits(floats(r.uvs), {0.25f, 0, 0.25f, 0, 0.25f, 0, 0.25f, 0, 0.25f, 0, 0.25f, 0}));
-    ASSERT_EQ(r.normals.size(), 6u);
+    EXPECT_TRUE(same_bits(floats(r.uvs), floats(std::vector<glm::vec2>(9, glm::vec2(0.25f, 0)))));
+    ASSERT_EQ(r.normals.size(), 9u);
     EXPECT_TRUE(same_bits(floats(std::vector<glm::vec3>{r.normals[5]}), {0.1f, -70.0f, 1e-3f}));
 }
 

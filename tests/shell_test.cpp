@@ -26,6 +26,13 @@ void PrintTo(const vec3& v, std::ostream* os)
 
 namespace {
 
+// The wheels' angle in degrees at the train's position z: radius 0.5, and 180 / 3.14159 in single
+// precision, as the program turns them.
+float wheel_angle_at(float z)
+{
+    return z / 0.5f * 57.295826f;
+}
+
 // The orbit eye from its spherical coordinates, worked out here in double and rounded once.
 glm::vec3 expected_eye(float az, float el, float r)
 {
@@ -118,7 +125,7 @@ TEST_P(AnimationStep, MovesStopsAndTurns)
     const float z_plain = step_z(c.z0, c.dir0, c.el, c.now, false);
     const float z_fused = step_z(c.z0, c.dir0, c.el, c.now, true);
     // The wheels follow the position before any end placement.
-    EXPECT_TRUE(wheel_ang == z_plain / 0.5f * 57.295826f || wheel_ang == z_fused / 0.5f * 57.295826f)
+    EXPECT_TRUE(wheel_ang == wheel_angle_at(z_plain) || wheel_ang == wheel_angle_at(z_fused))
         << c.name << ": wheel_ang " << wheel_ang << " from z " << z_plain;
     EXPECT_EQ(elTime, c.now) << c.name;
     EXPECT_EQ(train_pos.x, 0.0f) << c.name;
@@ -128,8 +135,7 @@ TEST_P(AnimationStep, MovesStopsAndTurns)
         EXPECT_EQ(train_pos.z, c.placed) << c.name;
         EXPECT_FALSE(animate) << c.name;
         EXPECT_EQ(train_dir, -c.dir0) << c.name;
-        EXPECT_NE(wheel_ang, c.placed / 0.5f * 57.295826f)
-            << c.name << ": wheel_ang recomputed after placement";
+        EXPECT_NE(wheel_ang, wheel_angle_at(c.placed)) << c.name << ": wheel_ang recomputed after placement";
     } else {
         EXPECT_TRUE(train_pos.z == z_plain || train_pos.z == z_fused)
             << c.name << ": z " << train_pos.z << ", expected " << z_plain;
@@ -190,7 +196,7 @@ TEST_F(Shell, StepRoundsTheDoubleProductOnce)
     animate = true;
     animate_train(now);
     EXPECT_EQ(train_pos.z, in_double);
-    EXPECT_EQ(wheel_ang, in_double / 0.5f * 57.295826f);
+    EXPECT_EQ(wheel_ang, wheel_angle_at(in_double));
 }
 
 TEST_F(Shell, WheelAngleJumpsToThePlacedPositionOnTheNextRun)
@@ -200,14 +206,14 @@ TEST_F(Shell, WheelAngleJumpsToThePlacedPositionOnTheNextRun)
     animate_train(2.0); // passes -9
     ASSERT_EQ(train_pos.z, -8.9f);
     const float at_stop = wheel_ang;
-    EXPECT_LT(at_stop, -8.9f / 0.5f * 57.295826f);
+    EXPECT_LT(at_stop, wheel_angle_at(-8.9f));
 
     // The next run starts from -8.9 towards +z; a step with no time gone shows the placed position.
     animate = true;
     elTime = 10.0;
     animate_train(10.0);
     EXPECT_EQ(train_pos.z, -8.9f);
-    EXPECT_EQ(wheel_ang, -8.9f / 0.5f * 57.295826f);
+    EXPECT_EQ(wheel_ang, wheel_angle_at(-8.9f));
 }
 
 // Space bar, pause and resume, measured on the GLFW clock moved far ahead between presses.

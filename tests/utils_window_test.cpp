@@ -320,25 +320,46 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
     const FallbackCase cases[] = {
         // A session's variables outliving its compositor: Wayland is asked for and cannot start.
         {"stale WAYLAND_DISPLAY, X display",
-         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", runtime.c_str()}},
-         true, "", nullptr},
-        // The Wayland client library complains of the missing runtime folder; X11 works, so that is not shown.
+         {{"WAYLAND_DISPLAY", "yardloop-gone"},
+          {"XDG_SESSION_TYPE", "wayland"},
+          {"XDG_RUNTIME_DIR", runtime.c_str()}},
+         true,
+         "",
+         nullptr},
+        // The Wayland client library complains of the missing runtime folder; X11 works, so that is not
+        // shown.
         {"stale WAYLAND_DISPLAY, no XDG_RUNTIME_DIR, X display",
-         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", nullptr}},
-         true, "", nullptr},
+         {{"WAYLAND_DISPLAY", "yardloop-gone"},
+          {"XDG_SESSION_TYPE", "wayland"},
+          {"XDG_RUNTIME_DIR", nullptr}},
+         true,
+         "",
+         nullptr},
         {"stale WAYLAND_DISPLAY, no X display",
-         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", runtime.c_str()},
+         {{"WAYLAND_DISPLAY", "yardloop-gone"},
+          {"XDG_SESSION_TYPE", "wayland"},
+          {"XDG_RUNTIME_DIR", runtime.c_str()},
           {"DISPLAY", nullptr}},
-         false, no_glfw, nullptr},
+         false,
+         no_glfw,
+         nullptr},
         {"stale WAYLAND_DISPLAY, X display at nothing",
-         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", runtime.c_str()},
+         {{"WAYLAND_DISPLAY", "yardloop-gone"},
+          {"XDG_SESSION_TYPE", "wayland"},
+          {"XDG_RUNTIME_DIR", runtime.c_str()},
           {"DISPLAY", ":987"}},
-         false, no_glfw, nullptr},
+         false,
+         no_glfw,
+         nullptr},
         // Neither starts: what the Wayland attempt said is shown before the program's own line.
         {"stale WAYLAND_DISPLAY, no XDG_RUNTIME_DIR, X display at nothing",
-         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", nullptr},
+         {{"WAYLAND_DISPLAY", "yardloop-gone"},
+          {"XDG_SESSION_TYPE", "wayland"},
+          {"XDG_RUNTIME_DIR", nullptr},
           {"DISPLAY", ":987"}},
-         false, no_glfw, "XDG_RUNTIME_DIR"},
+         false,
+         no_glfw,
+         "XDG_RUNTIME_DIR"},
     };
     struct stat st;
     ASSERT_NE(stat("/tmp/.X11-unix/X987", &st), 0) << "display :987 exists";
@@ -346,7 +367,8 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
         SCOPED_TRACE(c.name);
         const ChildRun run = create_window_in_child(c.env, report_platform);
         if (c.window) {
-            EXPECT_EQ(lines_starting(run.out, "platform "), std::vector<std::string>{"platform x11"}) << run.out;
+            EXPECT_EQ(lines_starting(run.out, "platform "), std::vector<std::string>{"platform x11"})
+                << run.out;
             EXPECT_EQ(run.err, "");
         } else {
             EXPECT_EQ(lines_starting(run.out, "no window"), std::vector<std::string>{"no window"}) << run.out;

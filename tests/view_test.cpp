@@ -196,8 +196,8 @@ TEST_F(ViewTest, ZeroSizedFramebufferGivesFiniteMatrices)
     const int sizes[][2] = {{0, 480}, {640, 0}, {0, 0}};
     for (int p : {ORBIT_VIEW, RIDING_VIEW}) {
         for (const auto& s : sizes) {
-            SCOPED_TRACE(std::string(p == ORBIT_VIEW ? "orbit view, " : "riding view, ") + std::to_string(s[0]) + "x" +
-                         std::to_string(s[1]));
+            SCOPED_TRACE(std::string(p == ORBIT_VIEW ? "orbit view, " : "riding view, ") +
+                         std::to_string(s[0]) + "x" + std::to_string(s[1]));
             proj = p;
             ww = s[0];
             hh = s[1];

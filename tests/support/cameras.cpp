@@ -12,14 +12,6 @@ void PrintTo(const ivec2& v, std::ostream* os)
 }
 } // namespace glm
 
-glm::ivec2 View::pixel(glm::vec3 p) const
-{
-    glm::vec4 c = proj * camera * glm::vec4(p, 1.0f);
-    glm::vec3 ndc = glm::vec3(c) / c.w;
-    return glm::ivec2(static_cast<int>(std::floor((ndc.x + 1.0f) * 0.5f * static_cast<float>(width))),
-                      static_cast<int>(std::floor((1.0f - ndc.y) * 0.5f * static_cast<float>(height))));
-}
-
 View orbit_view(double azimuth, double elevation, int width, int height)
 {
     const double k = 3.14159265358979323846 / 180.0, a = azimuth * k, e = elevation * k, r = 6.0;
@@ -35,9 +27,4 @@ View riding_view(float train_z)
     glm::vec3 eye(0.0f, 2.475f, train_z + 1.25f);
     return {glm::frustum(-4.0f / 3.0f, 4.0f / 3.0f, -1.0f, 1.0f, 1.0f, 20.0f),
             glm::lookAt(eye, eye - glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 1.0f, 0.0f))};
-}
-
-Probe at(const View& v, const char* what, glm::vec3 world, Rgb colour)
-{
-    return {what, v.pixel(world), colour, false};
 }

@@ -5,24 +5,14 @@
 
 #include <glm/glm.hpp>
 
-#include "tests/support/image.h"
+#include "tests/support/probe.h"
 
 namespace glm {
 void PrintTo(const ivec2& v, std::ostream* os);
 } // namespace glm
-
-// A camera of the program for a window of width x height: a world point to its pixel, rows from the top.
-struct View {
-    glm::mat4 proj, camera;
-    int width = 640, height = 480;
-    glm::ivec2 pixel(glm::vec3 p) const;
-};
 
 // The orbit view: the shorter side of the window spans 30 units, the longer one is widened to match.
 View orbit_view(double azimuth, double elevation, int width = 640, int height = 480);
 
 // The riding view from the cab of the train at train_z, in the 640x480 window.
 View riding_view(float train_z);
-
-// The probe for the colour expected where the view shows the world point.
-Probe at(const View& v, const char* what, glm::vec3 world, Rgb colour);

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "tests/support/colours.h"
+#include "tests/support/probe.h"
 
 struct Image {
     int width = 0, height = 0;
@@ -20,11 +21,3 @@ struct Image {
 
 // Parses a binary 8-bit PPM (P6).
 bool parse_ppm(const std::string& data, Image& img);
-
-// One probe: the colour expected (or, with is_not, not expected) at a pixel.
-struct Probe {
-    std::string what;
-    glm::ivec2 pixel;
-    Rgb colour;
-    bool is_not = false;
-};

@@ -12,6 +12,44 @@
 
 #include "tests/support/text.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// Under node with the host's files, dup and dup2 reopen a descriptor's path, which standard output
+// and an unlinked temporary file do not have, and close the host's descriptor under the one they
+// replace. There standard output's entry in the file table is swapped instead: for fd >= 0 it becomes
+// a copy of fd's entry with a position of its own, for fd < 0 the entry it held at first.
+EM_JS(void, point_stdout_at, (int fd), {
+    if (!Module.firstStdout)
+        Module.firstStdout = FS.streams[1];
+    FS.streams[1] = fd < 0 ? Module.firstStdout : Object.assign({}, FS.streams[fd], {fd : 1});
+});
+#endif
+
+// Points standard output at the open file fd; returns what stdout_back needs to point it back.
+static int stdout_to(int fd)
+{
+#ifdef __EMSCRIPTEN__
+    point_stdout_at(fd);
+    return -1;
+#else
+    int saved = dup(STDOUT_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    return saved;
+#endif
+}
+
+static void stdout_back(int saved)
+{
+#ifdef __EMSCRIPTEN__
+    (void)saved;
+    point_stdout_at(-1);
+#else
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+#endif
+}
+
 void run_reader(ObjReader reader, const std::string& path, ObjResult& into)
 {
     // Standard output goes to one unnamed temporary file, emptied before each call.
@@ -22,12 +60,10 @@ void run_reader(ObjReader reader, const std::string& path, ObjResult& into)
     if (ftruncate(fileno(capture), 0) != 0)
         throw std::runtime_error("ftruncate failed");
     rewind(capture);
-    int saved = dup(STDOUT_FILENO);
-    dup2(fileno(capture), STDOUT_FILENO);
+    int saved = stdout_to(fileno(capture));
     into.ok = reader(path.c_str(), into.positions, into.uvs, into.normals);
     fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
+    stdout_back(saved);
 
     std::string text;
     rewind(capture);
@@ -51,8 +87,8 @@ void dump_result(const std::string& label, const std::string& path, const ObjRes
     for (size_t at = out.find(path); !path.empty() && at != std::string::npos; at = out.find(path, at))
         out.replace(at, path.size(), "<file>");
     std::ostringstream s;
-    s << "== " << label.size() << " " << label << "\n" << (r.ok ? "ok" : "failed") << " " << out.size() << " "
-      << out << "\n";
+    s << "== " << label.size() << " " << label << "\n"
+      << (r.ok ? "ok" : "failed") << " " << out.size() << " " << out << "\n";
     const std::pair<const char*, std::vector<float>> lists[] = {
         {"positions", floats(r.positions)}, {"uvs", floats(r.uvs)}, {"normals", floats(r.normals)}};
     for (const auto& [name, list] : lists) {

@@ -39,8 +39,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
             const std::string& out_path, const std::string& err_path, int keep_fd = -1);
 
-// Waits for a child's end: its status as waitpid gives it (on Windows, its exit code), -1 when it was still running at the
-// timeout (it is then killed), -2 when it cannot be waited for.
+// Waits for a child's end: its status as waitpid gives it (on Windows, its exit code), -1 when it was still
+// running at the timeout (it is then killed), -2 when it cannot be waited for.
 int wait_status(pid_t pid, double timeout_s);
 
 // A status from wait_status in words: "exit 0", "signal 6 (Aborted)", ...

@@ -98,4 +98,3 @@ std::string new_temp_file()
     close(fd);
     return path;
 }
-

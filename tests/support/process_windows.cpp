@@ -54,8 +54,11 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
             const SpawnOptions& options)
 {
     const SpawnOptions& o = options;
-    if (o.in_fd >= 0 || o.out_fd >= 0 || o.err_fd >= 0 || o.keep_fd >= 0 || o.address_space > 0 || o.new_session) {
-        fprintf(stderr, "spawn: descriptors, address-space limits and sessions are not set up for children on Windows\n");
+    if (o.in_fd >= 0 || o.out_fd >= 0 || o.err_fd >= 0 || o.keep_fd >= 0 || o.address_space > 0 ||
+        o.new_session) {
+        fprintf(
+            stderr,
+            "spawn: descriptors, address-space limits and sessions are not set up for children on Windows\n");
         return -1;
     }
     // The program by its path with Windows' separators (a path from the build, such as
@@ -71,7 +74,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         block += var + '\0';
     block += '\0';
 
-    HANDLE in = inheritable("NUL", false), out = inheritable(o.out_path, true), err = inheritable(o.err_path, true);
+    HANDLE in = inheritable("NUL", false), out = inheritable(o.out_path, true),
+           err = inheritable(o.err_path, true);
     pid_t pid = -1;
     if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
         STARTUPINFOA si = {};
@@ -123,7 +127,8 @@ std::string ending(int status)
     char code[16];
     snprintf(code, sizeof code, "0x%08x", unsigned(status));
     // Exceptions that end a process (0xC0000005 and the like) leave their code as the exit code.
-    return (unsigned(status) >= 0xC0000000u ? "exception " + std::string(code) : "exit " + std::to_string(status));
+    return (unsigned(status) >= 0xC0000000u ? "exception " + std::string(code)
+                                            : "exit " + std::to_string(status));
 }
 
 int wait_exit(pid_t pid, double timeout_s)
@@ -138,7 +143,8 @@ std::string new_temp_file()
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string path = (dir / ("yardloop-run." + std::to_string(pick()))).string();
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h =
+            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             CloseHandle(h);
             return path;

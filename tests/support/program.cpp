@@ -57,7 +57,8 @@ const std::string& empty_runtime_dir()
 
 EnvChanges on_x11(const char* display)
 {
-    return {{"DISPLAY", display}, {"WAYLAND_DISPLAY", nullptr}, {"XDG_RUNTIME_DIR", empty_runtime_dir().c_str()}};
+    return {
+        {"DISPLAY", display}, {"WAYLAND_DISPLAY", nullptr}, {"XDG_RUNTIME_DIR", empty_runtime_dir().c_str()}};
 }
 
 Program::Program(const EnvChanges& env_changes, int out_fd)

@@ -16,9 +16,8 @@ std::vector<std::string> Screen::wait_for(const std::string& window, const std::
         if (!grab(window, img)) {
             failed.push_back("no screenshot of window " + window);
         } else if (img.width != size.x || img.height != size.y) {
-            failed.push_back("screenshot is " + std::to_string(img.width) + "x" +
-                             std::to_string(img.height) + ", expected " + std::to_string(size.x) + "x" +
-                             std::to_string(size.y));
+            failed.push_back("screenshot is " + std::to_string(img.width) + "x" + std::to_string(img.height) +
+                             ", expected " + std::to_string(size.x) + "x" + std::to_string(size.y));
             save(img, name);
         } else {
             for (const Probe& p : probes) {

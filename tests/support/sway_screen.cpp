@@ -75,11 +75,14 @@ public:
     }
     std::string failure() const override
     {
-        return ready_ ? "" : "no private sway with a keyboard:\n" + log() + "wl_keys: " + read_file(keys_log_);
+        return ready_ ? ""
+                      : "no private sway with a keyboard:\n" + log() + "wl_keys: " + read_file(keys_log_);
     }
     EnvChanges program_env() const override
     {
-        return {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", wayland_.c_str()}, {"XDG_RUNTIME_DIR", dir_.path().c_str()}};
+        return {{"DISPLAY", nullptr},
+                {"WAYLAND_DISPLAY", wayland_.c_str()},
+                {"XDG_RUNTIME_DIR", dir_.path().c_str()}};
     }
     std::string log() const override { return read_file(log_); }
 
@@ -109,9 +112,10 @@ public:
     // The compositor's own record of the window: the shell it came through and its app id.
     std::string identity(const std::string& window) override
     {
-        return tool({"sh", "-c",
-                     "swaymsg -r -t get_tree | jq -c '[recurse(.nodes[]?, .floating_nodes[]?) | select(.id == " +
-                         window + ") | {shell, app_id, name}]'"});
+        return tool(
+            {"sh", "-c",
+             "swaymsg -r -t get_tree | jq -c '[recurse(.nodes[]?, .floating_nodes[]?) | select(.id == " +
+                 window + ") | {shell, app_id, name}]'"});
     }
     std::string expected_identity() const override
     {
@@ -181,7 +185,8 @@ private:
         std::string line;
         pollfd p{keys_out_, POLLIN, 0};
         char c;
-        while (poll(&p, 1, static_cast<int>(patience() * 1000)) > 0 && read(keys_out_, &c, 1) == 1 && c != '\n')
+        while (poll(&p, 1, static_cast<int>(patience() * 1000)) > 0 && read(keys_out_, &c, 1) == 1 &&
+               c != '\n')
             line += c;
         return line;
     }

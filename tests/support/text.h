@@ -1,4 +1,4 @@
-// Whole files as text, and text cut into lines or words.
+// Whole files as text, text cut into lines or words, and numbers listed in a line.
 #pragma once
 
 #include <string>
@@ -16,3 +16,12 @@ std::vector<std::string> words_of(const std::string& text);
 // The text with each "\r\n" as "\n": what a program printed on a text stream of the Windows C
 // runtime, which writes every "\n" as "\r\n". A lone "\r" or "\n" stays as it is.
 std::string lf_line_ends(const std::string& text);
+
+// The numbers in decimal, each after a space: " 1 2 3".
+template <typename T> std::string spaced(const std::vector<T>& numbers)
+{
+    std::string text;
+    for (const T& n : numbers)
+        text += " " + std::to_string(n);
+    return text;
+}

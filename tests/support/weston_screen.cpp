@@ -40,9 +40,11 @@ public:
         // weston's output window on the X server, and its socket.
         struct stat st;
         const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
-        while (Clock::now() < deadline && (output_.empty() || stat((dir_.path() + "/" + socket_).c_str(), &st) != 0)) {
+        while (Clock::now() < deadline &&
+               (output_.empty() || stat((dir_.path() + "/" + socket_).c_str(), &st) != 0)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::vector<std::string> ids = words_of(tool({"xdotool", "search", "--class", "^Weston Compositor$"}));
+            std::vector<std::string> ids =
+                words_of(tool({"xdotool", "search", "--class", "^Weston Compositor$"}));
             if (!ids.empty())
                 output_ = ids[0];
         }
@@ -63,7 +65,9 @@ public:
     }
     EnvChanges program_env() const override
     {
-        return {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", socket_.c_str()}, {"XDG_RUNTIME_DIR", dir_.path().c_str()}};
+        return {{"DISPLAY", nullptr},
+                {"WAYLAND_DISPLAY", socket_.c_str()},
+                {"XDG_RUNTIME_DIR", dir_.path().c_str()}};
     }
     std::string log() const override { return read_file(log_); }
     bool tells_names() const override { return false; }

@@ -62,7 +62,8 @@ static void sleep_ms(long ms)
 // The key code (xkb's, 8 above evdev's) whose first level in the first layout gives sym, or 0.
 static xkb_keycode_t keycode_of(struct xkb_keymap* keymap, xkb_keysym_t sym)
 {
-    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap); ++code) {
+    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap);
+         ++code) {
         const xkb_keysym_t* syms = NULL;
         int n = xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms);
         for (int i = 0; i < n; ++i)

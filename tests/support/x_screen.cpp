@@ -20,7 +20,10 @@ public:
     {
         env_ = environment(on_x11(x_.display().c_str()));
     }
-    std::string failure() const override { return x_.display().empty() ? "no private Xvfb:\n" + x_.log() : ""; }
+    std::string failure() const override
+    {
+        return x_.display().empty() ? "no private Xvfb:\n" + x_.log() : "";
+    }
     EnvChanges program_env() const override
     {
         EnvChanges env = on_x11(x_.display().c_str());
@@ -55,8 +58,14 @@ public:
         return title + " " + (at == std::string::npos ? "?" : words_of(geometry.substr(at + 10))[0]);
     }
 
-    std::string identity(const std::string& window) override { return tool({"xprop", "-id", window, "WM_CLASS"}); }
-    std::string expected_identity() const override { return "WM_CLASS(STRING) = \"yardloop\", \"yardloop\"\n"; }
+    std::string identity(const std::string& window) override
+    {
+        return tool({"xprop", "-id", window, "WM_CLASS"});
+    }
+    std::string expected_identity() const override
+    {
+        return "WM_CLASS(STRING) = \"yardloop\", \"yardloop\"\n";
+    }
 
     bool grab(const std::string& window, Image& img) override
     {
@@ -77,7 +86,8 @@ public:
     bool resize(const std::string& window, int width, int height) override
     {
         int status = 0;
-        tool({"xdotool", "windowsize", "--sync", window, std::to_string(width), std::to_string(height)}, &status);
+        tool({"xdotool", "windowsize", "--sync", window, std::to_string(width), std::to_string(height)},
+             &status);
         return status == 0;
     }
 

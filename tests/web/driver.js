@@ -1,0 +1,164 @@
+// The browser's part of the end-to-end test: serves a folder on 127.0.0.1, opens its page in Debian's
+// headless chromium and stands in for the program's process: the page's console on standard output
+// and error, its exit status as this process's. Keys, pictures and resizes come as one-line commands
+// on the Unix socket named by YARDLOOP_WEB_CONTROL.
+//
+// usage: node driver.js FOLDER [PAGE]   (PAGE: index.html by default)
+// YARDLOOP_WEB_BROWSER_ARGS: more chromium switches, space-separated (--disable-webgl2, say).
+// YARDLOOP_WEB_STATUS: a file that receives the page's last status line when the run ends.
+"use strict";
+
+const { chromium } = require("playwright-core");
+const { execFileSync } = require("child_process");
+const fs = require("fs");
+const http = require("http");
+const net = require("net");
+const path = require("path");
+
+const TYPES = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".wasm": "application/wasm",
+  ".data": "application/octet-stream",
+  ".png": "image/png",
+};
+
+// The folder's files, and nothing above it, on 127.0.0.1 at a free port.
+function serve(folder) {
+  const root = path.resolve(folder);
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
+    const file = path.join(root, name === "/" ? "index.html" : name);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// The X key names the test speaks, as the browser's keyboard names them.
+function browserKey(name) {
+  return { space: "Space", Escape: "Escape" }[name] || name;
+}
+
+function line(stream, text) {
+  stream.write(text.endsWith("\n") ? text : text + "\n");
+}
+
+async function main() {
+  const [folder, page_name = "index.html"] = process.argv.slice(2);
+  if (!folder) {
+    line(process.stderr, "usage: node driver.js FOLDER [PAGE]");
+    process.exit(2);
+  }
+  const server = await serve(folder);
+  const extra = (process.env.YARDLOOP_WEB_BROWSER_ARGS || "").split(" ").filter((a) => a);
+  const browser = await chromium.launch({
+    executablePath: execFileSync("sh", ["-c", "command -v chromium"]).toString().trim(),
+    headless: true,
+    // WebGL on SwiftShader: no GPU in a headless run.
+    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", ...extra],
+  });
+  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+
+  // The program's two streams, as the page's shell writes them to the console.
+  page.on("console", (message) => {
+    if (message.type() === "log") line(process.stdout, message.text());
+    else if (message.type() === "error") line(process.stderr, message.text());
+  });
+  page.on("pageerror", (error) => line(process.stderr, "page error: " + error.message));
+
+  const status = () => page.$eval("#status", (s) => s.dataset.state + " " + s.textContent);
+  const commands = {
+    // Waits for the page to leave its loading state; "running" once the program has started.
+    async window() {
+      await page.waitForFunction(() => document.getElementById("status").dataset.state !== "loading", null, {
+        timeout: 0,
+      });
+      return await status();
+    },
+    async title() {
+      return await page.evaluate(() => {
+        const c = document.getElementById("canvas");
+        return document.title + " " + c.width + "x" + c.height;
+      });
+    },
+    async status() {
+      return await status();
+    },
+    async keys(...names) {
+      for (const name of names) {
+        await page.keyboard.press(browserKey(name));
+        await page.waitForTimeout(30);
+      }
+      return "";
+    },
+    // A key held down: its press, repeats more key-downs while down, then its release.
+    async hold(name, repeats) {
+      const key = browserKey(name);
+      for (let i = 0; i <= Number(repeats); ++i) {
+        await page.keyboard.down(key);
+        await page.waitForTimeout(30);
+      }
+      await page.keyboard.up(key);
+      return "";
+    },
+    async grab(file) {
+      await page.locator("#canvas").screenshot({ path: file });
+      return "";
+    },
+    async resize(width, height) {
+      await page.evaluate(([w, h]) => Module.setCanvasSize(w, h), [Number(width), Number(height)]);
+      return "";
+    },
+  };
+
+  // One command per line, one answer per line: "ok TEXT" or "error TEXT".
+  const clients = new Set();
+  const control = net.createServer((socket) => {
+    clients.add(socket);
+    let pending = "";
+    let queue = Promise.resolve();
+    socket.on("data", (chunk) => {
+      pending += chunk.toString();
+      let end;
+      while ((end = pending.indexOf("\n")) >= 0) {
+        const [name, ...args] = pending.slice(0, end).split(" ");
+        pending = pending.slice(end + 1);
+        queue = queue.then(async () => {
+          try {
+            if (!commands[name]) throw new Error("no command " + name);
+            socket.write("ok " + (await commands[name](...args)) + "\n");
+          } catch (error) {
+            socket.write("error " + String(error.message).split("\n")[0] + "\n");
+          }
+        });
+      }
+    });
+    socket.on("error", () => {});
+  });
+  if (process.env.YARDLOOP_WEB_CONTROL) control.listen(process.env.YARDLOOP_WEB_CONTROL);
+
+  await page.goto("http://127.0.0.1:" + server.address().port + "/" + page_name);
+  const handle = await page.waitForFunction(() => window.yardloopExitStatus !== undefined, null, {
+    timeout: 0,
+    polling: 50,
+  });
+  const exitStatus = await page.evaluate(() => window.yardloopExitStatus);
+  handle.dispose();
+  if (process.env.YARDLOOP_WEB_STATUS) fs.writeFileSync(process.env.YARDLOOP_WEB_STATUS, (await status()) + "\n");
+  await browser.close();
+  control.close();
+  for (const socket of clients) socket.destroy();
+  server.close();
+  process.exitCode = exitStatus;
+}
+
+main().catch((error) => {
+  line(process.stderr, "driver: " + error.message);
+  process.exit(125);
+});

@@ -43,6 +43,15 @@ function(yardloop_web_page target)
     -sMINIFY_HTML=0
     "--shell-file=${_shell}"
     "--preload-file=${PROJECT_SOURCE_DIR}/default.vert@/default.vert"
-    "--preload-file=${PROJECT_SOURCE_DIR}/default.frag@/default.frag"
-    "--preload-file=${PROJECT_SOURCE_DIR}/models@/models")
+    "--preload-file=${PROJECT_SOURCE_DIR}/default.frag@/default.frag")
+  # The models one by one in the order of their names, not in the order the folder lists them.
+  foreach(_model ${_models})
+    get_filename_component(_name "${_model}" NAME)
+    target_link_options(${target} PRIVATE "--preload-file=${_model}@/models/${_name}")
+  endforeach()
+  # The data's random key made from its bytes (WebStableUuid.cmake).
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DJS=$<TARGET_FILE_DIR:${target}>/${target}.js
+            -DDATA=$<TARGET_FILE_DIR:${target}>/${target}.data -P ${PROJECT_SOURCE_DIR}/cmake/WebStableUuid.cmake
+    VERBATIM)
 endfunction()

@@ -8,37 +8,9 @@
 // YARDLOOP_WEB_STATUS: a file that receives the page's last status line when the run ends.
 "use strict";
 
-const { chromium } = require("playwright-core");
-const { execFileSync } = require("child_process");
 const fs = require("fs");
-const http = require("http");
 const net = require("net");
-const path = require("path");
-
-const TYPES = {
-  ".html": "text/html",
-  ".js": "text/javascript",
-  ".wasm": "application/wasm",
-  ".data": "application/octet-stream",
-  ".png": "image/png",
-};
-
-// The folder's files, and nothing above it, on 127.0.0.1 at a free port.
-function serve(folder) {
-  const root = path.resolve(folder);
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
-    const file = path.join(root, name === "/" ? "index.html" : name);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
+const { launch, serve } = require("./browser");
 
 // The X key names the test speaks, as the browser's keyboard names them.
 function browserKey(name) {
@@ -56,13 +28,7 @@ async function main() {
     process.exit(2);
   }
   const server = await serve(folder);
-  const extra = (process.env.YARDLOOP_WEB_BROWSER_ARGS || "").split(" ").filter((a) => a);
-  const browser = await chromium.launch({
-    executablePath: execFileSync("sh", ["-c", "command -v chromium"]).toString().trim(),
-    headless: true,
-    // WebGL on SwiftShader: no GPU in a headless run.
-    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", ...extra],
-  });
+  const browser = await launch((process.env.YARDLOOP_WEB_BROWSER_ARGS || "").split(" ").filter((a) => a));
   const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
 
   // The program's two streams, as the page's shell writes them to the console.

@@ -262,6 +262,21 @@ TEST_F(InSession, PausedTrainStandsStill)
     EXPECT_EQ(program->wait(patience()), 0);
 }
 
+// On a page taller than the browser's window, Space and the arrow keys go to the program and do not
+// scroll the page; End still does, so the page could scroll.
+TEST_F(InSession, SpaceAndArrowKeysDoNotScrollThePage)
+{
+    if (screen->page_scroll() == -1)
+        GTEST_SKIP() << "no page in this session";
+    screen->keys(window, {"space", "Down", "Down", "Right", "Left", "Up", "space"});
+    EXPECT_EQ(screen->page_scroll(), 0);
+    screen->keys(window, {"End"});
+    EXPECT_GT(screen->page_scroll(), 0) << "the page cannot scroll, so the keys could not have scrolled it";
+
+    screen->keys(window, {"Escape"});
+    EXPECT_EQ(program->wait(patience()), 0);
+}
+
 TEST_F(InSession, ResizedWindowIsFilledAndUndistorted)
 {
     // Stood upright, the window's 480 columns span 30 units and its 640 rows 40: the picture fills it,

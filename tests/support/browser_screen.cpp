@@ -83,6 +83,11 @@ public:
     {
         return ask("hold " + key + " " + std::to_string(repeats)) == "ok ";
     }
+    int page_scroll() override
+    {
+        const std::string scrolled = answer(ask("scroll"));
+        return scrolled.empty() ? -2 : std::stoi(scrolled);
+    }
     bool resize(const std::string&, int width, int height) override
     {
         return ask("resize " + std::to_string(width) + " " + std::to_string(height)) == "ok ";

@@ -39,6 +39,8 @@ public:
     // Holds key down for its press and the given number of repeats, then releases it; false when
     // this session cannot give an exact number of repeats.
     virtual bool hold(const std::string&, const std::string&, int) { return false; }
+    // How far the program's page is scrolled down, in its pixels; -1 where there is no page.
+    virtual int page_scroll() { return -1; }
     // The status the program's page showed when it ended, "STATE TEXT"; "" where there is no page.
     virtual std::string final_status() const { return ""; }
     // The server's log, for failure messages.

@@ -14,8 +14,10 @@ const { launch, serve } = require("./browser");
 
 // The X key names the test speaks, as the browser's keyboard names them.
 function browserKey(name) {
-  return { space: "Space", Escape: "Escape" }[name] || name;
+  return { space: "Space", Up: "ArrowUp", Down: "ArrowDown", Left: "ArrowLeft", Right: "ArrowRight" }[name] || name;
 }
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function line(stream, text) {
   stream.write(text.endsWith("\n") ? text : text + "\n");
@@ -29,7 +31,8 @@ async function main() {
   }
   const server = await serve(folder);
   const browser = await launch((process.env.YARDLOOP_WEB_BROWSER_ARGS || "").split(" ").filter((a) => a));
-  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+  // Less high than the page, so that the page could scroll.
+  const page = await browser.newPage({ viewport: { width: 1200, height: 600 } });
 
   // The program's two streams, as the page's shell writes them to the console.
   page.on("console", (message) => {
@@ -56,10 +59,13 @@ async function main() {
     async status() {
       return await status();
     },
+    async scroll() {
+      return await page.evaluate(() => String(window.scrollY));
+    },
     async keys(...names) {
       for (const name of names) {
         await page.keyboard.press(browserKey(name));
-        await page.waitForTimeout(30);
+        await sleep(30);
       }
       return "";
     },
@@ -68,7 +74,7 @@ async function main() {
       const key = browserKey(name);
       for (let i = 0; i <= Number(repeats); ++i) {
         await page.keyboard.down(key);
-        await page.waitForTimeout(30);
+        await sleep(30);
       }
       await page.keyboard.up(key);
       return "";
@@ -84,25 +90,25 @@ async function main() {
   };
 
   // One command per line, one answer per line: "ok TEXT" or "error TEXT".
-  const clients = new Set();
+  // Each client's commands run in turn; the browser stays until the last one has answered.
+  const clients = new Map();
   const control = net.createServer((socket) => {
-    clients.add(socket);
+    clients.set(socket, Promise.resolve());
     let pending = "";
-    let queue = Promise.resolve();
     socket.on("data", (chunk) => {
       pending += chunk.toString();
       let end;
       while ((end = pending.indexOf("\n")) >= 0) {
         const [name, ...args] = pending.slice(0, end).split(" ");
         pending = pending.slice(end + 1);
-        queue = queue.then(async () => {
+        clients.set(socket, clients.get(socket).then(async () => {
           try {
             if (!commands[name]) throw new Error("no command " + name);
             socket.write("ok " + (await commands[name](...args)) + "\n");
           } catch (error) {
             socket.write("error " + String(error.message).split("\n")[0] + "\n");
           }
-        });
+        }));
       }
     });
     socket.on("error", () => {});
@@ -116,10 +122,11 @@ async function main() {
   });
   const exitStatus = await page.evaluate(() => window.yardloopExitStatus);
   handle.dispose();
+  await Promise.all(clients.values());
   if (process.env.YARDLOOP_WEB_STATUS) fs.writeFileSync(process.env.YARDLOOP_WEB_STATUS, (await status()) + "\n");
   await browser.close();
   control.close();
-  for (const socket of clients) socket.destroy();
+  for (const socket of clients.keys()) socket.destroy();
   server.close();
   process.exitCode = exitStatus;
 }

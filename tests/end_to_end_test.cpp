@@ -206,13 +206,17 @@ TEST_F(InSession, EndToEndKeysAndPixels)
 // camera six steps, and three taps of D (two steps each) bring back the very picture of the start.
 TEST_F(InSession, HeldKeyActsOnPressRepeatsAndRelease)
 {
+    // The start picture, once the scene shows.
+    const View start_view = orbit_view(0.0, 90.0);
+    const glm::vec3 top_front(0.0f, 5.0f, -12.125f);
     Image start;
-    ASSERT_TRUE(screen->wait_for(window, {{"background", {40, 40}, white}}, "e2e_held_start").empty());
+    ASSERT_TRUE(
+        screen->wait_for(window, {at(start_view, "top block", top_front, light_blue)}, "e2e_held_start")
+            .empty());
     ASSERT_TRUE(screen->grab(window, start));
     if (!screen->hold(window, "a", 4))
         GTEST_SKIP() << "this session cannot hold a key for an exact number of repeats";
     const View turned = orbit_view(12.0, 90.0);
-    const glm::vec3 top_front(0.0f, 5.0f, -12.125f);
     std::vector<std::string> failed = screen->wait_for(
         window,
         {

@@ -34,8 +34,10 @@ async function main() {
   // Less high than the page, so that the page could scroll.
   const page = await browser.newPage({ viewport: { width: 1200, height: 600 } });
 
-  // The program's two streams, as the page's shell writes them to the console.
+  // The program's two streams, as the page's shell writes them to the console; the browser's own
+  // messages (a resource not found, say) come from elsewhere.
   page.on("console", (message) => {
+    if (message.location().url !== page.url()) return;
     if (message.type() === "log") line(process.stdout, message.text());
     else if (message.type() === "error") line(process.stderr, message.text());
   });

@@ -20,8 +20,9 @@
 namespace {
 
 // The program is the page in the browser that the driver opened: its canvas is the window, its
-// keyboard the browser's, its pictures the canvas's screenshots (PNG, read through ImageMagick), and
-// Module.setCanvasSize stands in for a user's resize. The page tells its title and size, not an app id.
+// keyboard the browser's (keys go to the page as loaded, never after a click), its pictures the canvas's
+// screenshots (PNG, read through ImageMagick), and Module.setCanvasSize stands in for a user's resize. The
+// page tells its title and size, not an app id.
 class BrowserScreen : public Screen {
 public:
     explicit BrowserScreen(const std::string& browser_args)

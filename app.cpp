@@ -18,11 +18,22 @@ static void build_program()
         {GL_NONE, nullptr, 0},
     };
     default_program = LoadShaders(shaders);
-    default_vPos = glGetAttribLocation(default_program, "vPosition");
-    default_vCol = glGetAttribLocation(default_program, "vColor");
-    default_proj_mat_loc = glGetUniformLocation(default_program, "proj_matrix");
-    default_cam_mat_loc = glGetUniformLocation(default_program, "camera_matrix");
-    default_model_mat_loc = glGetUniformLocation(default_program, "model_matrix");
+    look_up_locations(default_program);
+}
+
+void look_up_locations(GLuint program)
+{
+    // Program 0 has no locations; GL is not asked (WebGL throws where desktop GL sets an error).
+    if (program == 0) {
+        default_vPos = default_vCol = -1;
+        default_proj_mat_loc = default_cam_mat_loc = default_model_mat_loc = -1;
+        return;
+    }
+    default_vPos = glGetAttribLocation(program, "vPosition");
+    default_vCol = glGetAttribLocation(program, "vColor");
+    default_proj_mat_loc = glGetUniformLocation(program, "proj_matrix");
+    default_cam_mat_loc = glGetUniformLocation(program, "camera_matrix");
+    default_model_mat_loc = glGetUniformLocation(program, "model_matrix");
 }
 
 void start_scene(GLFWwindow* window)

@@ -1,8 +1,28 @@
 // Yardloop: a toy railway in one window. Start-up, then the frame loop until the window closes.
 #include <cstdio>
+#include <cstdlib>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "app.h"
 #include "common/utils.h"
+
+#ifdef __EMSCRIPTEN__
+// One pass of the browser's frame loop; once the window should close, the loop is cancelled, GLFW
+// terminated and the program ends with status 0.
+static void web_frame(void* window)
+{
+    GLFWwindow* w = static_cast<GLFWwindow*>(window);
+    if (glfwWindowShouldClose(w)) {
+        emscripten_cancel_main_loop();
+        glfwTerminate();
+        exit(0);
+    }
+    run_frame(w);
+}
+#endif
 
 int main(int, char**)
 {
@@ -19,8 +39,13 @@ int main(int, char**)
     printf("OpenGL window successfully created\n");
 
     start_scene(window);
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame; main does not return here.
+    emscripten_set_main_loop_arg(web_frame, window, 0, 1);
+#else
     while (!glfwWindowShouldClose(window))
         run_frame(window);
+#endif
 
     // Destroys the window and its context; the GL objects go with them.
     glfwTerminate();

@@ -6,9 +6,13 @@
 #include <iostream>
 #include <string>
 
-#ifdef __unix__
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
 #include <unistd.h>
 #endif
+
+// The window code below this point and up to CreateWindow is the desktop's: GLFW 3.4 hints, the X11
+// retry and the window's names. Emscripten's GLFW header is 3.2's, and Emscripten defines __unix__.
+#ifndef __EMSCRIPTEN__
 
 // GLFW 3.4's values of the hints below. A program built against older headers that runs on GLFW 3.4
 // (a package built on an older release and installed on a newer one) passes them by value.
@@ -95,6 +99,15 @@ static void IdentityHints()
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "yardloop");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "yardloop");
 }
+#else
+// In a web page GLFW starts on the page's canvas, which has no names of its own.
+static bool StartGlfw()
+{
+    return glfwInit();
+}
+
+static void IdentityHints() {}
+#endif
 
 GLFWwindow* CreateWindow(const char* title)
 {
@@ -158,6 +171,15 @@ static GLchar* ReadShader(const char* path)
     return source;
 }
 
+std::string EsShaderSource(const std::string& source)
+{
+    if (source.compare(0, 8, "#version") != 0)
+        return source;
+    const size_t end = source.find('\n');
+    const std::string rest = end == std::string::npos ? "" : source.substr(end + 1);
+    return "#version 300 es\nprecision highp float;\n#line 2\n" + rest;
+}
+
 // Deletes every shader of the list and clears its name.
 static void DeleteShaders(ShaderEntry* shaders)
 {
@@ -198,9 +220,17 @@ GLuint LoadShaders(ShaderEntry* shaders)
             DeleteShaders(shaders);
             return 0;
         }
+#ifdef __EMSCRIPTEN__
+        // WebGL 2 compiles OpenGL ES 3.0 shaders.
+        const std::string es_source = EsShaderSource(source);
+        free(source);
+        const GLchar* sources[] = {es_source.c_str()};
+        glShaderSource(shader, 1, sources, nullptr);
+#else
         const GLchar* sources[] = {source};
         glShaderSource(shader, 1, sources, nullptr);
         free(source);
+#endif
 
         glCompileShader(shader);
         GLint compiled = GL_FALSE;

@@ -4,6 +4,8 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <string>
+
 // One shader of a program: its stage, its source file and the shader name the loader fills in.
 // A list of them ends at an entry whose type is 0 (GL_NONE).
 struct ShaderEntry {
@@ -18,3 +20,8 @@ GLFWwindow* CreateWindow(const char* title);
 
 // Compiles and links the shaders of the list into one program. Returns 0 on any failure.
 GLuint LoadShaders(ShaderEntry* shaders);
+
+// The shader source as OpenGL ES 3.0 (WebGL 2) takes it: a first line "#version ..." becomes
+// "#version 300 es", a float precision line and "#line 2", so that a compile error still names the
+// file's own line. A source that does not start with a #version line comes back unchanged.
+std::string EsShaderSource(const std::string& source);

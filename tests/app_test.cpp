@@ -288,6 +288,34 @@ glm::ivec2 bottom_block_extent(const Frame& f)
     return glm::ivec2(first < 0 ? 0 : last - first + 1, bottom < 0 ? 0 : top - bottom + 1);
 }
 
+// A shader program that failed to build is 0: its five locations are -1 without asking GL (which sets
+// GL_INVALID_VALUE for program 0 on the desktop and throws in a browser), and its frames show only
+// the background.
+TEST_F(PixelsTest, ProgramZeroHasNoLocationsAndDrawsNothing)
+{
+    look_up_locations(0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "GL was asked for locations of program 0";
+    for (GLint location :
+         {default_vPos, default_vCol, default_proj_mat_loc, default_cam_mat_loc, default_model_mat_loc})
+        EXPECT_EQ(location, -1);
+
+    default_program = 0;
+    Frame f = frame();
+    expect_probes(f, {
+                         {"body", {0.0f, 1.225f, 2.0f}, white},
+                         {"cab", {0.0f, 2.475f, 2.0f}, white},
+                         {"top block", {0.0f, 5.0f, -12.125f}, white},
+                     });
+    // The draws with location -1 set GL's error flags, as they do in the program; they are cleared here.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+
+    default_program = program_;
+    look_up_locations(program_);
+    EXPECT_GE(default_vPos, 0);
+    EXPECT_GE(default_model_mat_loc, 0);
+}
+
 TEST_F(PixelsTest, TallWindowStaysUndistorted)
 {
     Frame wide = frame();

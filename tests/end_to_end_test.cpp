@@ -1,8 +1,8 @@
 // The real program: its console output, Esc, a missing display, and real keys and pixels on a private
-// display server: Xvfb, or with YARDLOOP_E2E_SESSION a headless sway or a nested weston (Wayland), or
-// Xvfb with a stale WAYLAND_DISPLAY. The program is the build's own, or the command line in
-// YARDLOOP_E2E_COMMAND (an installed launcher, a program behind an emulator or in another root),
-// started in the test's working folder.
+// display server: Xvfb, or with YARDLOOP_E2E_SESSION a headless sway or a nested weston (Wayland),
+// Xvfb with a stale WAYLAND_DISPLAY, or a web page in headless chromium. The program is the build's own, or
+// the command line in YARDLOOP_E2E_COMMAND (an installed launcher, a program behind an emulator or in another
+// root), started in the test's working folder.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -37,6 +37,8 @@ namespace {
 
 TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
 {
+    if (browser_session())
+        GTEST_SKIP() << "a page has no display to take away: see Browser.WithoutWebGL2ItSaysSoAndExitsOne";
     // Nothing listens on display 987.
     struct stat st;
     ASSERT_NE(stat("/tmp/.X11-unix/X987", &st), 0) << "display :987 exists";
@@ -88,7 +90,7 @@ TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
 {
     // The name that ties the window to the desktop entry. (A Windows program has none: Wine names
     // its X11 window after the executable.)
-    if (screen->tells_names() && !windows_program()) {
+    if (screen->tells_identity() && !windows_program()) {
         const std::string identity = screen->identity(window);
         printf("the window's identity: %s", identity.c_str());
         EXPECT_EQ(identity, screen->expected_identity());
@@ -98,6 +100,23 @@ TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
     EXPECT_EQ(program->wait(patience()), 0);
     EXPECT_EQ(without_driver_leaks(program->err()), "");
     expect_startup_output(program->out());
+    if (browser_session()) {
+        EXPECT_EQ(screen->final_status(), "ended Yardloop has ended.\n");
+    }
+}
+
+// A browser without WebGL 2: the program's own error line on the page and in its console, status 1.
+TEST(Browser, WithoutWebGL2ItSaysSoAndExitsOne)
+{
+    if (!browser_session())
+        GTEST_SKIP() << "a browser session's test";
+    std::unique_ptr<Screen> screen = new_browser_screen("--disable-webgl2");
+    Program program(screen->program_env());
+    EXPECT_EQ(program.wait(patience()), 1);
+    EXPECT_EQ(program.err(), "ERROR: could not open window with GLFW3\n");
+    EXPECT_EQ(program.out(), "");
+    EXPECT_EQ(screen->final_status(),
+              "failed Yardloop could not start: ERROR: could not open window with GLFW3\n");
 }
 
 TEST_F(InSession, EndToEndKeysAndPixels)
@@ -181,6 +200,85 @@ TEST_F(InSession, EndToEndKeysAndPixels)
     EXPECT_EQ(program->wait(patience()), 0);
     EXPECT_EQ(without_driver_leaks(program->err()), "");
     expect_startup_output(program->out());
+}
+
+// A held key acts on its press, on each repeat and on its release: A held for four repeats turns the
+// camera six steps, and three taps of D (two steps each) bring back the very picture of the start.
+TEST_F(InSession, HeldKeyActsOnPressRepeatsAndRelease)
+{
+    // The start picture, once the scene shows.
+    const View start_view = orbit_view(0.0, 90.0);
+    const glm::vec3 top_front(0.0f, 5.0f, -12.125f);
+    Image start;
+    ASSERT_TRUE(
+        screen->wait_for(window, {at(start_view, "top block", top_front, light_blue)}, "e2e_held_start")
+            .empty());
+    ASSERT_TRUE(screen->grab(window, start));
+    if (!screen->hold(window, "a", 4))
+        GTEST_SKIP() << "this session cannot hold a key for an exact number of repeats";
+    const View turned = orbit_view(12.0, 90.0);
+    std::vector<std::string> failed = screen->wait_for(
+        window,
+        {
+            at(turned, "top block", top_front, light_blue),
+            at(turned, "cab", {0.0f, 2.475f, 2.0f}, green),
+            {"top block, no longer where it was", orbit_view(0.0, 90.0).pixel(top_front), light_blue, true},
+        },
+        "e2e_held_turned");
+    EXPECT_TRUE(failed.empty()) << "after A held for four repeats:" << joined(failed);
+
+    screen->keys(window, {"d", "d", "d"});
+    const auto deadline = Clock::now() + std::chrono::duration<double>(settle());
+    Image back;
+    while (screen->grab(window, back) && back.rgb != start.rgb && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(back.rgb == start.rgb)
+        << "three taps of D after A held for four repeats: not the start picture";
+
+    screen->keys(window, {"Escape"});
+    EXPECT_EQ(program->wait(patience()), 0);
+}
+
+// A train paused in the middle of its run stands where it was: two pictures a second apart are the
+// same, and not the picture from before it ran.
+TEST_F(InSession, PausedTrainStandsStill)
+{
+    // Turned, so that a move along the track shows.
+    screen->keys(window, {"a", "a", "a", "w", "w", "w"});
+    const View turned = orbit_view(12.0, 102.0);
+    ASSERT_TRUE(screen->wait_for(window, {at(turned, "cab", {0.0f, 2.475f, 2.0f}, green)}, "e2e_pause_before")
+                    .empty());
+    Image before, paused, later;
+    ASSERT_TRUE(screen->grab(window, before));
+
+    // Half a second of the run, which takes about 1.64 s to its end, then paused.
+    screen->keys(window, {"space"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screen->keys(window, {"space"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(screen->grab(window, paused));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(screen->grab(window, later));
+    EXPECT_FALSE(paused.rgb == before.rgb) << "the train did not move before the pause";
+    EXPECT_TRUE(paused.rgb == later.rgb) << "the paused train moved";
+
+    screen->keys(window, {"Escape"});
+    EXPECT_EQ(program->wait(patience()), 0);
+}
+
+// On a page taller than the browser's window, Space and the arrow keys go to the program and do not
+// scroll the page; End still does, so the page could scroll.
+TEST_F(InSession, SpaceAndArrowKeysDoNotScrollThePage)
+{
+    if (screen->page_scroll() == -1)
+        GTEST_SKIP() << "no page in this session";
+    screen->keys(window, {"space", "Down", "Down", "Right", "Left", "Up", "space"});
+    EXPECT_EQ(screen->page_scroll(), 0);
+    screen->keys(window, {"End"});
+    EXPECT_GT(screen->page_scroll(), 0) << "the page cannot scroll, so the keys could not have scrolled it";
+
+    screen->keys(window, {"Escape"});
+    EXPECT_EQ(program->wait(patience()), 0);
 }
 
 TEST_F(InSession, ResizedWindowIsFilledAndUndistorted)
@@ -277,6 +375,8 @@ TEST_F(ThroughAPipe, ReaderLeavingAfterTheStartupLinesChangesNothing)
 // model that nobody can read never waits on its key either.
 TEST(Binary, ReaderGoneBeforeTheStartupLinesEndsItBySigpipe)
 {
+    if (browser_session())
+        GTEST_SKIP() << "a page writes into the browser's console, not into a pipe";
     PrivateX x;
     ASSERT_FALSE(x.display().empty()) << "no private Xvfb:\n" << x.log();
     // The program inherits the default action for SIGPIPE, whatever ran this test.

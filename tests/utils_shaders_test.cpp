@@ -10,6 +10,7 @@
 #include "common/utils.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -345,3 +346,61 @@ TEST_F(LoadShadersTest, CompileFailureWithoutLogWritesAnEmptyLogText)
 }
 
 } // namespace
+
+// --- the shader source for OpenGL ES 3.0 (the web build's WebGL 2) ---
+
+TEST(EsShaderSource, ReplacesALeadingVersionLineAndNothingElse)
+{
+    const std::string header = "#version 300 es\nprecision highp float;\n#line 2\n";
+    const struct {
+        const char* what;
+        std::string source, expected;
+    } cases[] = {
+        {"the shipped form", "#version 410 core\nin vec4 c;\n", header + "in vec4 c;\n"},
+        {"CRLF line ends", "#version 410 core\r\nin vec4 c;\r\n", header + "in vec4 c;\r\n"},
+        {"a version line alone, without its end", "#version 410 core", header},
+        {"a comment before the version line", "// x\n#version 410 core\n", "// x\n#version 410 core\n"},
+        {"a version line after white space", " #version 410 core\n", " #version 410 core\n"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EsShaderSource(c.source), c.expected) << c.what;
+}
+
+// Compiled as OpenGL ES 3.0 (the desktop context takes ES 3.0 shaders too), the rewritten shipped
+// shaders link, and an error on the file's third line is reported on line 3.
+TEST_F(LoadShadersTest, EsSourcesOfTheShippedShadersCompileAndKeepTheirLineNumbers)
+{
+    const auto compile = [](GLenum type, const std::string& source, std::string* log) {
+        GLuint shader = glCreateShader(type);
+        const GLchar* text = source.c_str();
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        GLint ok = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (log)
+            *log = shader_log(shader);
+        return ok ? shader : (glDeleteShader(shader), 0u);
+    };
+    const char* const files[] = {"../default.vert", "../default.frag"};
+    const GLenum types[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    GLuint program = glCreateProgram();
+    for (int i = 0; i < 2; ++i) {
+        std::string log;
+        GLuint shader = compile(types[i], EsShaderSource(read_file(files[i])), &log);
+        ASSERT_NE(shader, 0u) << files[i] << ": " << log;
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE) << program_log(program);
+    glDeleteProgram(program);
+
+    std::string log;
+    EXPECT_EQ(compile(GL_FRAGMENT_SHADER,
+                      EsShaderSource("#version 410 core\nout vec4 c;\nvoid main() { c = x; }\n"), &log),
+              0u);
+    EXPECT_NE(log.find("0:3("), std::string::npos) << log;
+}

@@ -55,9 +55,21 @@ void Screen::save(const Image& img, const std::string& name)
     f.write(reinterpret_cast<const char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
 }
 
+static std::string session()
+{
+    return getenv("YARDLOOP_E2E_SESSION") ? getenv("YARDLOOP_E2E_SESSION") : "";
+}
+
+bool browser_session()
+{
+    return session() == "browser";
+}
+
 std::unique_ptr<Screen> new_screen()
 {
-    const std::string session = getenv("YARDLOOP_E2E_SESSION") ? getenv("YARDLOOP_E2E_SESSION") : "";
+    const std::string session = ::session();
+    if (session == "browser")
+        return new_browser_screen();
     if (session == "sway")
         return new_sway_screen();
     if (session == "weston")

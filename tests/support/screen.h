@@ -22,8 +22,10 @@ public:
     virtual EnvChanges program_env() const = 0;
     // Polls for a visible window titled exactly "Yardloop 2022" while the program runs; "" if none.
     virtual std::string find_window(Program& program) = 0;
-    // Whether the windowing system tells a window's title, size and program (title_and_size, identity).
+    // Whether the windowing system tells a window's title, size and program (title_and_size, identity),
+    // and whether it tells the program's name (a page in a browser tells only its title and size).
     virtual bool tells_names() const { return true; }
+    virtual bool tells_identity() const { return tells_names(); }
     // The window's title and size, "TITLE WxH".
     virtual std::string title_and_size(const std::string& window) = 0;
     // How the windowing system names the window's program, and what it should say.
@@ -34,6 +36,13 @@ public:
     // False when the window could not be resized; resizable() false when this session cannot.
     virtual bool resize(const std::string& window, int width, int height) = 0;
     virtual bool resizable() const { return true; }
+    // Holds key down for its press and the given number of repeats, then releases it; false when
+    // this session cannot give an exact number of repeats.
+    virtual bool hold(const std::string&, const std::string&, int) { return false; }
+    // How far the program's page is scrolled down, in its pixels; -1 where there is no page.
+    virtual int page_scroll() { return -1; }
+    // The status the program's page showed when it ended, "STATE TEXT"; "" where there is no page.
+    virtual std::string final_status() const { return ""; }
     // The server's log, for failure messages.
     virtual std::string log() const = 0;
 
@@ -52,12 +61,16 @@ private:
     static void save(const Image& img, const std::string& name);
 };
 
-// The sessions (x_screen.cpp, sway_screen.cpp, weston_screen.cpp).
+// The sessions (x_screen.cpp, sway_screen.cpp, weston_screen.cpp, browser_screen.cpp). The browser's
+// program is the page that tests/web/driver.js opens, started with more chromium switches when given.
 std::unique_ptr<Screen> new_x_screen(bool stale_wayland);
 std::unique_ptr<Screen> new_sway_screen();
 std::unique_ptr<Screen> new_weston_screen();
+std::unique_ptr<Screen> new_browser_screen(const std::string& browser_args = "");
 
 // The session the end-to-end tests run in, from YARDLOOP_E2E_SESSION: "sway" for a private headless
 // sway, "weston" for weston nested in a private Xvfb, "x11-stale-wayland" for a private Xvfb with
-// WAYLAND_DISPLAY naming no compositor, otherwise a private Xvfb.
+// WAYLAND_DISPLAY naming no compositor, "browser" for a page in headless chromium (with the driver
+// as YARDLOOP_E2E_COMMAND), otherwise a private Xvfb.
 std::unique_ptr<Screen> new_screen();
+bool browser_session();

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <string>
 
+#include "common/console.h"
+
 #ifdef __unix__
 #include <unistd.h>
 #endif
@@ -99,7 +101,7 @@ static void IdentityHints()
 GLFWwindow* CreateWindow(const char* title)
 {
     if (!StartGlfw()) {
-        fprintf(stderr, "ERROR: could not start GLFW3\n");
+        ReportError("ERROR: could not start GLFW3\n");
         return nullptr;
     }
 

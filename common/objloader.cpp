@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "common/console.h"
 #include "common/obj_scan.h"
 #include "common/objloader_buffered.h"
 #include "common/pages.h"
@@ -407,15 +408,6 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     return true;
 }
 
-// The wait for Enter after a file that cannot be opened. A web page's standard input is at its end
-// (reading it would open the browser's prompt dialog), so there the wait ends at once.
-void wait_for_enter()
-{
-#ifndef __EMSCRIPTEN__
-    getchar();
-#endif
-}
-
 } // namespace
 
 bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
@@ -425,9 +417,8 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
 
     FILE* file = fopen(path, "rb"); // the bytes as they are, on every system
     if (file == nullptr) {
-        printf("Impossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
-        fflush(stdout); // seen before the wait, also when standard output is a pipe or a file
-        wait_for_enter();
+        PromptAndWait(
+            "Impossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
         return false;
     }
     setvbuf(file, nullptr, _IONBF, 0); // the reader has its own buffer

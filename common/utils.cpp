@@ -6,6 +6,8 @@
 #include <iostream>
 #include <string>
 
+#include "common/console.h"
+
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
 #include <unistd.h>
 #endif
@@ -112,7 +114,7 @@ static void IdentityHints() {}
 GLFWwindow* CreateWindow(const char* title)
 {
     if (!StartGlfw()) {
-        fprintf(stderr, "ERROR: could not start GLFW3\n");
+        ReportError("ERROR: could not start GLFW3\n");
         return nullptr;
     }
 

@@ -8,14 +8,15 @@ import sys
 
 
 def runs_by_command(paths):
-    """Each command's wall and system times in seconds, in the order the commands first appear."""
+    """Each command's wall times in seconds, in the order the commands first appear, and its system
+    times: hyperfine exports the mean of each command's runs, which is the run itself in a round of one."""
     wall = collections.OrderedDict()
     system = collections.defaultdict(list)
     for path in paths:
         with open(path) as f:
             for result in json.load(f)["results"]:
                 wall.setdefault(result["command"], []).extend(result["times"])
-                system[result["command"]].extend(result["system"])
+                system[result["command"]].append(result["system"])
     return wall, system
 
 

@@ -66,18 +66,6 @@ void PagesDiscard(void* from, size_t bytes)
 #endif
 }
 
-void PagesPopulate(void* from, size_t bytes)
-{
-#if !defined(_WIN32) && defined(MADV_POPULATE_WRITE)
-    uintptr_t first, last;
-    if (whole_units(from, bytes, page_size(), first, last))
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#else
-    (void)from;
-    (void)bytes;
-#endif
-}
-
 void PagesOfferHuge(void* from, size_t bytes)
 {
 #if !defined(_WIN32) && defined(MADV_HUGEPAGE)

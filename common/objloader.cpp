@@ -9,9 +9,11 @@
 //    paid", a face's nine indices found together), else corner_at, a corner at a time.
 // 3. The token rules of fscanf (obj_scan.h), a number at a time: whatever else a file holds.
 // A float is read by the first of four tiers that settles it (obj_floats.h, then obj_scan.h):
-// a. [-]d.dddddd, as %f writes it, in a branch of its own ("What paid", six places after the point);
+// a. [-]d.ddd, one digit before the point and 1 to 7 after it: six places, as %f writes them, in a
+//    branch of their own ("What paid", six places after the point), the others next ("The float
+//    tiers", short fractions);
 // b. up to 7 digits on each side of the point, by one exact float division or product, else by two
-//    doubles (float_at, exact_float; "The float tiers");
+//    doubles (float_at, exact_float; "The float tiers", wider numbers);
 // c. any other decimal number by fast_float (decimal_at);
 // d. everything else (hexadecimal, nan, inf, a number cut by the buffer) by strtof on the
 //    characters that glibc's %f takes (read_float).

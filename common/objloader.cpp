@@ -17,8 +17,8 @@
 // c. any other decimal number by fast_float (decimal_at);
 // d. everything else (hexadecimal, nan, inf, a number cut by the buffer) by strtof on the
 //    characters that glibc's %f takes (read_float).
-// The page hints kept are the huge pages offered for the lists and for the index blocks, and the
-// expanded indices given back ("The page hints in fresh processes").
+// Of the page hints tried, only the expanded indices given back are kept ("The page hints in fresh
+// processes").
 #include "common/objloader.h"
 
 #include <algorithm>
@@ -68,7 +68,7 @@ template <typename T> struct Table {
 };
 
 // The corners' indices less one, in file order, nine per face (p, t, n of each corner), in blocks
-// that are filled once and never moved (twice as large each time, then one huge page each), with the
+// that are filled once and never moved (twice as large each time, then 2 MiB each), with the
 // largest index of each kind seen so far. An index of 0 becomes the largest of all, so one bound
 // check per kind also rejects it. The blocks are mapped from the system directly, so that each one
 // given back after its expansion really leaves the process.
@@ -97,14 +97,6 @@ struct Corners {
         b.data = nullptr;
     }
 
-    // The pages after the last face given back: a block of one huge page is present whole.
-    void trim()
-    {
-        if (!blocks.empty()) {
-            Block& b = blocks.back();
-            PagesDiscard(&b.data[9 * b.faces], b.mapped - 9 * sizeof(uint32_t) * b.faces);
-        }
-    }
     // Room for the next face's nine indices, which count once added.
     uint32_t* next()
     {
@@ -113,22 +105,17 @@ struct Corners {
         Block& b = blocks.back();
         return &b.data[9 * b.faces];
     }
-    // From 1024 faces, twice as many each time until a block would pass a huge page, then blocks
-    // of exactly one huge page, which the system may give as one page where it places such a
-    // mapping on a huge-page boundary (Linux does from 6.7 on; mapping more to align it would
-    // scatter the holes left over through a bounded address space).
+    // From 1024 faces, twice as many each time until a block would pass 2 MiB, then blocks of
+    // 2 MiB, so that a small model maps little and a large one few blocks.
     [[gnu::noinline]] void grow()
     {
+        const size_t kMostBytes = size_t(2) << 20;
         size_t bytes = 9 * sizeof(uint32_t) * (size_t(1024) << std::min<size_t>(blocks.size(), 6));
-        bool huge = bytes > kHugePageBytes;
-        if (huge)
-            bytes = kHugePageBytes;
+        bytes = std::min(bytes, kMostBytes);
         blocks.emplace_back();
         void* p = PagesMap(bytes);
         if (p == nullptr)
             throw std::bad_alloc();
-        if (huge)
-            PagesOfferHuge(p, bytes);
         blocks.back().data = static_cast<uint32_t*>(p);
         blocks.back().mapped = bytes;
     }
@@ -208,12 +195,6 @@ void append(std::vector<T>& list, const uint32_t* from, const uint32_t* to, cons
 {
     using Entries = Expanded<T, kind, Entry>;
     list.insert(list.end(), Entries{from, &table}, Entries{to, &table});
-}
-
-// Huge pages offered for the room of `more` entries after a list's end.
-template <typename T> void offer_huge_room(std::vector<T>& list, size_t more)
-{
-    PagesOfferHuge(list.data() + list.size(), more * sizeof(T));
 }
 
 enum class Record { kPosition, kTexture, kNormal, kFace, kOther, kEnd };
@@ -490,7 +471,6 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     // Expansion: one entry per corner, in file order, into lists that have exactly the room for
     // them, a chunk of faces at a time; the pages of indices are let go as soon as they have been
     // expanded, so that the lists grow while the indices shrink.
-    corners.trim();
     size_t count = 3 * corners.faces;
     Room<glm::vec4> vertex_room(out_vertices, count);
     Room<glm::vec2> uv_room(out_uvs, count);
@@ -498,9 +478,6 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     std::vector<glm::vec4>& vertices = vertex_room.take();
     std::vector<glm::vec2>& uv_list = uv_room.take();
     std::vector<glm::vec3>& normal_list = normal_room.take();
-    offer_huge_room(vertices, count);
-    offer_huge_room(uv_list, count);
-    offer_huge_room(normal_list, count);
     for (Corners::Block& b : corners.blocks) {
         for (size_t done = 0; done < b.faces; done += kChunkFaces) {
             size_t chunk = 3 * std::min(kChunkFaces, b.faces - done);

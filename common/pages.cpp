@@ -65,15 +65,3 @@ void PagesDiscard(void* from, size_t bytes)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 #endif
 }
-
-void PagesOfferHuge(void* from, size_t bytes)
-{
-#if !defined(_WIN32) && defined(MADV_HUGEPAGE)
-    uintptr_t first, last;
-    if (whole_units(from, bytes, uintptr_t(kHugePageBytes), first, last))
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)from;
-    (void)bytes;
-#endif
-}

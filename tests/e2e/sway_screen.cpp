@@ -1,5 +1,5 @@
 // The session in a private headless sway: swaymsg finds the window, grim takes pictures, wl_keys types.
-#include "tests/support/screen.h"
+#include "tests/e2e/screen.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,5 +1,5 @@
 // The session on a private Xvfb: xdotool finds and types into the window, import takes its pictures.
-#include "tests/support/screen.h"
+#include "tests/e2e/screen.h"
 
 #include <chrono>
 #include <thread>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/emulation.h"
-#include "tests/support/private_x.h"
+#include "tests/e2e/private_x.h"
 #include "tests/support/text.h"
 
 namespace {

@@ -56,7 +56,11 @@ public:
     }
 
     std::string identity(const std::string& window) override { return tool({"xprop", "-id", window, "WM_CLASS"}); }
-    std::string expected_identity() const override { return "WM_CLASS(STRING) = \"yardloop\", \"yardloop\"\n"; }
+    std::string expected_identity() const override
+    {
+        return "WM_CLASS(STRING) = \"example.c_seed_3ac50017.yardloop\", "
+               "\"example.c_seed_3ac50017.yardloop\"\n";
+    }
 
     bool grab(const std::string& window, Image& img) override
     {

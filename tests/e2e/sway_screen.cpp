@@ -119,7 +119,8 @@ public:
     }
     std::string expected_identity() const override
     {
-        return "[{\"shell\":\"xdg_shell\",\"app_id\":\"yardloop\",\"name\":\"Yardloop 2022\"}]\n";
+        return "[{\"shell\":\"xdg_shell\",\"app_id\":\"example.c_seed_3ac50017.yardloop\",\"name\":"
+               "\"Yardloop 2022\"}]\n";
     }
 
     bool grab(const std::string& window, Image& img) override

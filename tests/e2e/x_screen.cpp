@@ -64,7 +64,8 @@ public:
     }
     std::string expected_identity() const override
     {
-        return "WM_CLASS(STRING) = \"yardloop\", \"yardloop\"\n";
+        return "WM_CLASS(STRING) = \"example.c_seed_3ac50017.yardloop\", "
+               "\"example.c_seed_3ac50017.yardloop\"\n";
     }
 
     bool grab(const std::string& window, Image& img) override

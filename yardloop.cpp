@@ -7,6 +7,7 @@
 #endif
 
 #include "app.h"
+#include "common/console.h"
 #include "common/utils.h"
 
 #ifdef __EMSCRIPTEN__
@@ -26,13 +27,15 @@ static void web_frame(void* window)
 
 int main(int, char**)
 {
+    // A Windows GUI program started from a terminal writes to it; elsewhere the streams are as given.
+    AttachTerminal();
     // Each start-up line reaches a log file, a pipe or the journal when it ends, not at exit, so it is
     // there while the window is open and is not lost when a signal ends the program.
     setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 
     GLFWwindow* window = CreateWindow("Yardloop 2022");
     if (!window) {
-        fprintf(stderr, "ERROR: could not open window with GLFW3\n");
+        ReportError("ERROR: could not open window with GLFW3\n");
         glfwTerminate();
         return 1;
     }

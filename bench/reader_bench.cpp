@@ -58,6 +58,9 @@ int usage()
             "                                        else, for measuring its peak memory or its\n"
             "                                        instructions from outside; GRID (2 to 709) makes\n"
             "                                        a smaller mesh of the same shape\n"
+            "       reader_bench --write PATH          the mesh written to PATH\n"
+            "       reader_bench --load READER PATH    one load by READER of the mesh that --write\n"
+            "                                        wrote to PATH, for timing fresh processes\n"
             "  READER: loadOBJ, tinyobjloader, floor, or none (the mesh written, nothing read)\n");
     return 2;
 }
@@ -93,12 +96,41 @@ int load_once(const std::string& name, const char* grid_text)
     return 0;
 }
 
+// --write PATH: the benchmark's mesh at PATH, for --load.
+int write_mesh(const char* path)
+{
+    if (write_reader_mesh(path))
+        return 0;
+    fprintf(stderr, "reader_bench: cannot write %s\n", path);
+    return 1;
+}
+
+// --load READER PATH: one load of the mesh at PATH, written by --write, by the named reader.
+int load_file(const std::string& name, const char* path)
+{
+    std::vector<Reader> readers = all_readers(kReaderMeshCorners);
+    auto reader =
+        std::find_if(readers.begin(), readers.end(), [&](const Reader& r) { return r.name == name; });
+    if (reader == readers.end())
+        return usage();
+    CornerLists lists;
+    if (!measured_load(*reader, path, lists) || lists.positions.size() != kReaderMeshCorners) {
+        fprintf(stderr, "reader_bench: %s failed on %s\n", name.c_str(), path);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--peak") == 0)
         return argc == 3 || argc == 4 ? load_once(argv[2], argc == 4 ? argv[3] : nullptr) : usage();
+    if (argc >= 2 && std::strcmp(argv[1], "--write") == 0)
+        return argc == 3 ? write_mesh(argv[2]) : usage();
+    if (argc >= 2 && std::strcmp(argv[1], "--load") == 0)
+        return argc == 4 ? load_file(argv[2], argv[3]) : usage();
 
     std::vector<Reader> readers = all_readers(kReaderMeshCorners);
     ScratchMesh mesh;

@@ -1,6 +1,7 @@
 # Run by cpack on each finished .deb: its control fields are put in the order Debian's tools write them,
 # without an empty line at the end, and the package is built again with dpkg-deb from the same files,
-# owned by root and dated SOURCE_DATE_EPOCH, so that the same sources give the same bytes.
+# owned by root, with Debian's modes and dated SOURCE_DATE_EPOCH, so that the same sources give the same
+# bytes whatever the umask.
 
 # Binary package fields in dpkg-gencontrol's order.
 set(_order Package Package-Type Source Version Architecture Essential Maintainer Installed-Size Pre-Depends
@@ -68,6 +69,12 @@ foreach(_deb IN LISTS CPACK_PACKAGE_FILES)
     endif()
   endforeach()
   file(WRITE "${_tree}/DEBIAN/control" "${_sorted}")
+
+  # Modes as Debian's own packages have them, whatever the umask the staging folders were made under:
+  # folders and programs 0755, other files 0644.
+  _run(find "${_tree}" -type d -exec chmod 0755 {} +)
+  _run(find "${_tree}" -type f -perm -u=x -exec chmod 0755 {} +)
+  _run(find "${_tree}" -type f ! -perm -u=x -exec chmod 0644 {} +)
 
   # Every path dated alike (links themselves, not what they point to), then the package again.
   _run(find "${_tree}" -exec touch --no-dereference --date=@${_epoch} {} +)

@@ -34,10 +34,14 @@ file(RELATIVE_PATH YARDLOOP_LAUNCHER_TO_PROGRAM "/prefix/${CMAKE_INSTALL_BINDIR}
 configure_file("${_packaging}/launcher.sh.in" "${PROJECT_BINARY_DIR}/packaging/yardloop" @ONLY)
 install(PROGRAMS "${PROJECT_BINARY_DIR}/packaging/yardloop" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-# Menu entry and its icons, one per hicolor size, made by scripts/pictures icons.
-install(FILES "${_packaging}/yardloop.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+# Menu entry and its icons, one per hicolor size, made by scripts/pictures icons. The entry is named by
+# the reverse of the project's domain name, as the window's Wayland app id and X11 class are.
+set(_desktop_id example.c_seed_3ac50017.yardloop)
+install(FILES "${_packaging}/yardloop.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
+        RENAME "${_desktop_id}.desktop")
 # Software centres' listing (AppStream), under the desktop entry's id.
-install(FILES "${_packaging}/yardloop.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+install(FILES "${_packaging}/yardloop.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo"
+        RENAME "${_desktop_id}.metainfo.xml")
 foreach(size 48 64 128 256)
   install(FILES "${_packaging}/icons/yardloop-${size}.png"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME yardloop.png)
@@ -82,6 +86,24 @@ set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/CPackDropSections.cmake
 # Then the control fields in Debian's order, and the same bytes from the same sources (cmake/CPackDebianRepack.cmake).
 set(CPACK_YARDLOOP_CHANGELOG "${_packaging}/changelog")
 set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/CPackDebianRepack.cmake")
+
+# Up to 1.0.0 <pkgdir>/models was a folder of the package's own; dpkg does not turn a folder into a link,
+# so the maintainer scripts do (packaging/maintscript.in, one text for preinst, postinst and postrm).
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(YARDLOOP_MODELS_DIR "${CPACK_PACKAGING_INSTALL_PREFIX}/${_pkgdir}/models")
+set(YARDLOOP_MODELS_LINK "${_pkg_to_data}/models")
+set(YARDLOOP_DATA_DIR "${CPACK_PACKAGING_INSTALL_PREFIX}/${_datadir}")
+set(_scripts "")
+foreach(_script preinst postinst postrm)
+  set(YARDLOOP_MAINTSCRIPT "${_script}")
+  configure_file("${_packaging}/maintscript.in" "${PROJECT_BINARY_DIR}/packaging/${_script}" @ONLY)
+  list(APPEND _scripts "${PROJECT_BINARY_DIR}/packaging/${_script}")
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_scripts}")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# lintian's word on those calls, which debhelper would have made.
+install(FILES "${_packaging}/lintian-overrides" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+        RENAME yardloop)
 
 # Depends is read off the binary by dpkg-shlibdeps. On Wayland, GLFW 3.4 draws the window's title bar and
 # borders through libdecor, whose GTK plugin makes them look like the desktop's own.

@@ -34,6 +34,9 @@ set(CPACK_SYSTEM_NAME win64)
 set(CPACK_PACKAGE_FILE_NAME "yardloop-${PROJECT_VERSION}-win64")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CPackWindows.cmake")
+# The installer stores no file's date (each installed file is dated when it is installed), so the
+# same sources give the same installer; the zip's entries are dated SOURCE_DATE_EPOCH by cpack itself.
+set(CPACK_NSIS_DEFINES "SetDateSave off")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Yardloop)
 set(CPACK_NSIS_PACKAGE_NAME Yardloop)
 set(CPACK_NSIS_DISPLAY_NAME Yardloop)

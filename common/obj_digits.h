@@ -34,6 +34,13 @@ inline uint64_t not_digit_bits(uint64_t x)
     return (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
 }
 
+// How many of the eight bytes of x, from the first, are ASCII digits.
+inline int digit_run(uint64_t x)
+{
+    uint64_t not_digit = not_digit_bits(x);
+    return not_digit ? __builtin_ctzll(not_digit) >> 3 : 8;
+}
+
 // The eight high bits of a word's bytes gathered into one byte, the first byte lowest: a
 // multiplication whose partial products never meet.
 inline uint64_t gather_high_bits(uint64_t flags)

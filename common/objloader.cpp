@@ -1,4 +1,24 @@
 // OBJ mesh reader: records scanned from a buffer by fscanf's rules, corners expanded at the end.
+//
+// A record takes the first of three paths that fits it (the figures are in bench/README.md):
+// 1. Runs: the records right after a vertex record or a face that are of the same kind and in the
+//    usual shape are read one after another without the record loop (read_float_run,
+//    read_face_run; "What paid", the runs of records of one kind).
+// 2. The usual shapes, a record whole from the buffer: floats_at for "v", "vt" and "vn";
+//    face_wide_at for a face with single blanks, its nine indices from one mask of 64 bytes ("What
+//    paid", a face's nine indices found together), else corner_at, a corner at a time.
+// 3. The token rules of fscanf (obj_scan.h), a number at a time: whatever else a file holds.
+// A float is read by the first of four tiers that settles it (obj_floats.h, then obj_scan.h):
+// a. [-]d.ddd, one digit before the point and 1 to 7 after it: six places, as %f writes them, in a
+//    branch of their own ("What paid", six places after the point), the others next ("The float
+//    tiers", short fractions);
+// b. up to 7 digits on each side of the point, by one exact float division or product, else by two
+//    doubles (float_at, exact_float; "The float tiers", wider numbers);
+// c. any other decimal number by fast_float (decimal_at);
+// d. everything else (hexadecimal, nan, inf, a number cut by the buffer) by strtof on the
+//    characters that glibc's %f takes (read_float).
+// Of the page hints tried, only the expanded indices given back are kept ("The page hints in fresh
+// processes").
 #include "common/objloader.h"
 
 #include <algorithm>
@@ -9,6 +29,8 @@
 #include <memory>
 #include <new>
 
+#include "common/console.h"
+#include "common/obj_floats.h"
 #include "common/obj_scan.h"
 #include "common/objloader_buffered.h"
 #include "common/pages.h"
@@ -21,75 +43,6 @@ const size_t kBufferSize = 256 * 1024;
 
 const char* const kParserMessage =
     "File can't be read by our simple parser :-( Try exporting with other options\n";
-
-enum class Record { kPosition, kTexture, kNormal, kFace, kOther, kEnd };
-
-// The next record's keyword. The usual "v ", "vt ", "vn " and "f " are recognised in place; any
-// other word is read whole and compared as the C string it makes (up to a NUL byte, if any).
-Record next_record(Input& in)
-{
-    skip_space(in);
-    if (in.p == in.end)
-        return Record::kEnd;
-    in.want(256); // the whole of a usual record, for the fast paths
-    const char* p = in.p;
-    if (p[0] == 'v') {
-        if (space_at(p + 1))
-            return in.p += 1, Record::kPosition;
-        if (p[1] == 't' && space_at(p + 2))
-            return in.p += 2, Record::kTexture;
-        if (p[1] == 'n' && space_at(p + 2))
-            return in.p += 2, Record::kNormal;
-    } else if (p[0] == 'f' && space_at(p + 1)) {
-        return in.p += 1, Record::kFace;
-    }
-    char word[128];
-    size_t length = read_word(in, word);
-    if (length == 0)
-        return Record::kEnd;
-    if (length > 127)
-        return Record::kOther; // too long for the word buffer: skipped whole
-    if (std::strcmp(word, "v") == 0)
-        return Record::kPosition;
-    if (std::strcmp(word, "vt") == 0)
-        return Record::kTexture;
-    if (std::strcmp(word, "vn") == 0)
-        return Record::kNormal;
-    if (std::strcmp(word, "f") == 0)
-        return Record::kFace;
-    return Record::kOther;
-}
-
-// "%f %f ...": reads up to n floats, stopping at the first that does not convert; the others
-// stay 0.
-void read_floats(Input& in, float* v, int n)
-{
-    if (read_floats_fast(in, v, n))
-        return;
-    for (int k = 0; k < n; ++k)
-        v[k] = 0.0f;
-    for (int k = 0; k < n; ++k)
-        if (!read_float(in, v[k]))
-            return;
-}
-
-// "%d/%d/%d %d/%d/%d %d/%d/%d" and nothing more on the line, each index stored less one (0, which
-// read_index makes of every value out of range, becoming UINT32_MAX): false when the face is
-// rejected.
-bool read_face(Input& in, uint32_t c[9])
-{
-    int fast = read_face_fast(in, c);
-    if (fast >= 0)
-        return fast == 1;
-    for (int k = 0; k < 9; ++k) {
-        if (k % 3 != 0 && !read_literal(in, '/'))
-            return false;
-        if (!read_index(in, c[k]))
-            return false;
-        c[k] -= 1;
-    }
-    return !fourth_corner(in);
-}
 
 // A table of vertex data in blocks of 65536 entries that are filled once and never moved, so
 // that every page of it is written once and growing it copies nothing. The blocks come from the
@@ -116,20 +69,16 @@ template <typename T> struct Table {
 };
 
 // The corners' indices less one, in file order, nine per face (p, t, n of each corner), in blocks
-// that are filled once and never moved (twice as large each time, then one huge page each), with the
+// that are filled once and never moved (twice as large each time, then 2 MiB each), with the
 // largest index of each kind seen so far. An index of 0 becomes the largest of all, so one bound
 // check per kind also rejects it. The blocks are mapped from the system directly, so that each one
 // given back after its expansion really leaves the process.
 struct Corners {
     struct Block {
         uint32_t* data = nullptr;
-        size_t faces = 0, ready = 0, mapped = 0;
+        size_t faces = 0, mapped = 0;
         size_t capacity() const { return mapped / (9 * sizeof(uint32_t)); }
     };
-    // Faces whose pages are made present at a time (about 256 KiB), so that a block is filled
-    // without a fault per page and holds at most this much more than its faces need (a block of
-    // one huge page, where the system gives it so, is present whole until trim()).
-    static constexpr size_t kReadyFaces = 7168;
     std::vector<Block> blocks;
     size_t faces = 0;
     uint32_t highest[3] = {0, 0, 0};
@@ -149,48 +98,25 @@ struct Corners {
         b.data = nullptr;
     }
 
-    // The pages after the last face given back: a block of one huge page is present whole.
-    void trim()
-    {
-        if (!blocks.empty()) {
-            Block& b = blocks.back();
-            PagesDiscard(&b.data[9 * b.faces], b.mapped - 9 * sizeof(uint32_t) * b.faces);
-        }
-    }
     // Room for the next face's nine indices, which count once added.
     uint32_t* next()
-    {
-        if (blocks.empty() || blocks.back().faces == blocks.back().ready)
-            prepare();
-        Block& b = blocks.back();
-        return &b.data[9 * b.faces];
-    }
-    // The next pages of the last block made present, or a new block when it is full.
-    [[gnu::noinline]] void prepare()
     {
         if (blocks.empty() || blocks.back().faces == blocks.back().capacity())
             grow();
         Block& b = blocks.back();
-        size_t more = std::min(kReadyFaces, b.capacity() - b.ready);
-        PagesPopulate(&b.data[9 * b.ready], 9 * sizeof(uint32_t) * more);
-        b.ready += more;
+        return &b.data[9 * b.faces];
     }
-    // From 1024 faces, twice as many each time until a block would pass a huge page, then blocks
-    // of exactly one huge page, which the system may give as one page where it places such a
-    // mapping on a huge-page boundary (Linux does from 6.7 on; mapping more to align it would
-    // scatter the holes left over through a bounded address space).
-    void grow()
+    // From 1024 faces, twice as many each time until a block would pass 2 MiB, then blocks of
+    // 2 MiB, so that a small model maps little and a large one few blocks.
+    [[gnu::noinline]] void grow()
     {
+        const size_t kMostBytes = size_t(2) << 20;
         size_t bytes = 9 * sizeof(uint32_t) * (size_t(1024) << std::min<size_t>(blocks.size(), 6));
-        bool huge = bytes > kHugePageBytes;
-        if (huge)
-            bytes = kHugePageBytes;
+        bytes = std::min(bytes, kMostBytes);
         blocks.emplace_back();
         void* p = PagesMap(bytes);
         if (p == nullptr)
             throw std::bad_alloc();
-        if (huge)
-            PagesOfferHuge(p, bytes);
         blocks.back().data = static_cast<uint32_t*>(p);
         blocks.back().mapped = bytes;
     }
@@ -231,8 +157,7 @@ template <typename T> struct Room {
     }
 };
 
-// Faces expanded at a time: their entries (432 KiB) and indices stay in the second-level cache,
-// and their pages are made present in one call each where the system offers that.
+// Faces expanded at a time: their entries (432 KiB) and indices stay in the second-level cache.
 const size_t kChunkFaces = 4096;
 
 // One kind of entry for a run of corners, made as a list's insert asks for each one, so that it is
@@ -273,10 +198,181 @@ void append(std::vector<T>& list, const uint32_t* from, const uint32_t* to, cons
     list.insert(list.end(), Entries{from, &table}, Entries{to, &table});
 }
 
-// A page hint (PagesPopulate, PagesOfferHuge) for the room of `more` entries after a list's end.
-template <typename T> void hint_room(void (*hint)(void*, size_t), std::vector<T>& list, size_t more)
+enum class Record { kPosition, kTexture, kNormal, kFace, kOther, kEnd };
+
+// The next record's keyword. The usual "v ", "vt ", "vn " and "f " are recognised in place; any
+// other word is read whole and compared as the C string it makes (up to a NUL byte, if any).
+Record next_record(Input& in)
 {
-    hint(list.data() + list.size(), more * sizeof(T));
+    skip_space(in);
+    if (in.p == in.end)
+        return Record::kEnd;
+    in.want(256); // the whole of a usual record, for the fast paths
+    const char* p = in.p;
+    if (p[0] == 'v') {
+        if (space_at(p + 1))
+            return in.p += 1, Record::kPosition;
+        if (p[1] == 't' && space_at(p + 2))
+            return in.p += 2, Record::kTexture;
+        if (p[1] == 'n' && space_at(p + 2))
+            return in.p += 2, Record::kNormal;
+    } else if (p[0] == 'f' && space_at(p + 1)) {
+        return in.p += 1, Record::kFace;
+    }
+    char word[128];
+    size_t length = read_word(in, word);
+    if (length == 0)
+        return Record::kEnd;
+    if (length > 127)
+        return Record::kOther; // too long for the word buffer: skipped whole
+    if (std::strcmp(word, "v") == 0)
+        return Record::kPosition;
+    if (std::strcmp(word, "vt") == 0)
+        return Record::kTexture;
+    if (std::strcmp(word, "vn") == 0)
+        return Record::kNormal;
+    if (std::strcmp(word, "f") == 0)
+        return Record::kFace;
+    return Record::kOther;
+}
+
+// The usual record shapes, read whole from the buffer.
+
+// The usual record of n floats in one go at q: blanks, then each number in the common shape, all
+// inside the buffer. Returns the end of the last number, or nullptr (v may be written).
+const char* floats_at(const char* q, float* v, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        while (space_at(q))
+            ++q;
+        if ((q = decimal_or_float_at(q, v[k])) == nullptr)
+            return nullptr;
+    }
+    return q;
+}
+
+// One index of 1 to 7 plain digits at q, stored less one (0 becomes UINT32_MAX): the end of it,
+// or nullptr.
+const char* index_at(const char* q, uint32_t& out)
+{
+    uint64_t x = load8(q);
+    int n = digit_run(x);
+    if (unsigned(n - 1) >= 7)
+        return nullptr;
+    out = uint32_t(digits_value(x, n)) - 1; // below 10^7, so only 0 is out of range
+    return q + n;
+}
+
+// One corner after blanks: three indices joined by single slashes. The end of it, or nullptr.
+const char* corner_at(const char* q, uint32_t* c)
+{
+    while (space_at(q))
+        ++q;
+    if ((q = index_at(q, c[0])) == nullptr || *q != '/')
+        return nullptr;
+    if ((q = index_at(q + 1, c[1])) == nullptr || *q != '/')
+        return nullptr;
+    return index_at(q + 1, c[2]);
+}
+
+// The usual face with single blanks (" p/t/n p/t/n p/t/n") from the first 64 bytes at once: the
+// nine indices are the first nine runs of digits, found together from one mask, so that no index
+// waits for the one before it. Returns the byte after the third corner, or nullptr when the face
+// is not of that shape (read_face_fast then decides).
+const char* face_wide_at(const char* q, uint32_t c[9])
+{
+    if (q[0] != ' ')
+        return nullptr;
+    // Where each run of digits ends: with one byte between runs, the next starts right after.
+    const uint64_t digits = digit_mask64(q), run_ends = ~digits & (digits << 1);
+    uint64_t ends = run_ends;
+    unsigned e[9];
+    for (int k = 0; k < 9; ++k, ends &= ends - 1) {
+        if (ends == 0)
+            return nullptr;
+        e[k] = unsigned(__builtin_ctzll(ends));
+    }
+    // Bytes 1 to e[8]: no byte that is neither a digit nor right after one (so one byte between
+    // runs, and a digit first), no run of eight digits, slashes within corners and blanks between.
+    uint64_t face = ((uint64_t(2) << e[8]) - 1) & ~uint64_t(1);
+    uint64_t d2 = digits & (digits >> 1), d4 = d2 & (d2 >> 2), eight = d4 & (d4 >> 4);
+    bool shape = ((~digits & ~(digits << 1)) & face) == 0 && (eight & face) == 0;
+    // The slashes in bytes 1 to e[8] are the ends of the corners' first two indices; the blanks
+    // between corners are the ends of their third.
+    uint64_t thirds = (uint64_t(1) << e[2]) | (uint64_t(1) << e[5]) | (uint64_t(1) << e[8]);
+    shape &= (byte_mask64(q, '/') & face) == (run_ends & face & ~thirds) && q[e[2]] == ' ' && q[e[5]] == ' ';
+    if (!shape)
+        return nullptr;
+    // Each index's digits at the top of a word, then their values less one (below 10^7, so only
+    // 0 is out of range).
+    uint64_t top[9];
+    top[0] = digits_at_top(load8(q + 1), int(e[0] - 1));
+    for (int k = 1; k < 9; ++k)
+        top[k] = digits_at_top(load8(q + e[k - 1] + 1), int(e[k] - e[k - 1] - 1));
+    values_less_one4(top, c);
+    values_less_one4(top + 4, c + 4);
+    c[8] = uint32_t(top_digits_value(top[8])) - 1;
+    return q + e[8];
+}
+
+// The usual face in one go: three corners of indices of up to 7 plain digits, all inside the
+// buffer, and the rest of the line checked for a fourth corner. The indices are stored less one.
+// Returns 1 for a good face, 0 for one with a fourth corner, and -1, with the input as it was,
+// when the general rules must decide.
+int read_face_fast(Input& in, uint32_t c[9])
+{
+    const char* q = in.end - in.p >= 64 ? face_wide_at(in.p, c) : nullptr;
+    if (q == nullptr) {
+        q = in.p;
+        if ((q = corner_at(q, c)) == nullptr || (q = corner_at(q, c + 3)) == nullptr ||
+            (q = corner_at(q, c + 6)) == nullptr)
+            return -1;
+    }
+    while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\v' || *q == '\f')
+        ++q;
+    if (q == in.end && !in.eof)
+        return -1;
+    in.p = const_cast<char*>(q);
+    return is_digit((unsigned char)*q) || *q == '+' || *q == '-' ? 0 : 1;
+}
+
+// "%f %f ...": reads up to n floats, stopping at the first that does not convert; the others
+// stay 0. The usual record in one go, any other number by number: each in a quick shape where it
+// has one, else by the token rules.
+void read_floats(Input& in, float* v, int n)
+{
+    if (const char* q = floats_at(in.p, v, n)) {
+        in.p = const_cast<char*>(q);
+        return;
+    }
+    for (int k = 0; k < n; ++k)
+        v[k] = 0.0f;
+    for (int k = 0; k < n; ++k) {
+        skip_space(in);
+        in.want(64);
+        if (const char* q = float_at(in.p, v[k]))
+            in.p = const_cast<char*>(q);
+        else if (!read_float(in, v[k]))
+            return;
+    }
+}
+
+// "%d/%d/%d %d/%d/%d %d/%d/%d" and nothing more on the line, each index stored less one (0, which
+// read_index makes of every value out of range, becoming UINT32_MAX): false when the face is
+// rejected.
+bool read_face(Input& in, uint32_t c[9])
+{
+    int fast = read_face_fast(in, c);
+    if (fast >= 0)
+        return fast == 1;
+    for (int k = 0; k < 9; ++k) {
+        if (k % 3 != 0 && !read_literal(in, '/'))
+            return false;
+        if (!read_index(in, c[k]))
+            return false;
+        c[k] -= 1;
+    }
+    return !fourth_corner(in);
 }
 
 // Runs of usual records of one kind. After one is read the general way, the records right after
@@ -376,7 +472,6 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     // Expansion: one entry per corner, in file order, into lists that have exactly the room for
     // them, a chunk of faces at a time; the pages of indices are let go as soon as they have been
     // expanded, so that the lists grow while the indices shrink.
-    corners.trim();
     size_t count = 3 * corners.faces;
     Room<glm::vec4> vertex_room(out_vertices, count);
     Room<glm::vec2> uv_room(out_uvs, count);
@@ -384,36 +479,20 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
     std::vector<glm::vec4>& vertices = vertex_room.take();
     std::vector<glm::vec2>& uv_list = uv_room.take();
     std::vector<glm::vec3>& normal_list = normal_room.take();
-    hint_room(PagesOfferHuge, vertices, count);
-    hint_room(PagesOfferHuge, uv_list, count);
-    hint_room(PagesOfferHuge, normal_list, count);
     for (Corners::Block& b : corners.blocks) {
         for (size_t done = 0; done < b.faces; done += kChunkFaces) {
             size_t chunk = 3 * std::min(kChunkFaces, b.faces - done);
-            hint_room(PagesPopulate, vertices, chunk);
-            hint_room(PagesPopulate, uv_list, chunk);
-            hint_room(PagesPopulate, normal_list, chunk);
             const uint32_t* c = b.data + 3 * 3 * done;
             append<0>(vertices, c, c + 3 * chunk, positions);
             append<1>(uv_list, c, c + 3 * chunk, uvs);
             append<2>(normal_list, c, c + 3 * chunk, normals);
-            c += 3 * chunk;
-            PagesDiscard(b.data, sizeof(uint32_t) * size_t(c - b.data));
+            PagesDiscard(b.data, sizeof(uint32_t) * size_t(c + 3 * chunk - b.data));
         }
         Corners::release(b);
     }
     printf("Model loaded\n");
     printf("Vertices read: %d\n", int(vertices.size()));
     return true;
-}
-
-// The wait for Enter after a file that cannot be opened. A web page's standard input is at its end
-// (reading it would open the browser's prompt dialog), so there the wait ends at once.
-void wait_for_enter()
-{
-#ifndef __EMSCRIPTEN__
-    getchar();
-#endif
 }
 
 } // namespace
@@ -425,9 +504,8 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
 
     FILE* file = fopen(path, "rb"); // the bytes as they are, on every system
     if (file == nullptr) {
-        printf("Impossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
-        fflush(stdout); // seen before the wait, also when standard output is a pipe or a file
-        wait_for_enter();
+        PromptAndWait(
+            "Impossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
         return false;
     }
     setvbuf(file, nullptr, _IONBF, 0); // the reader has its own buffer

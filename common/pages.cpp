@@ -65,27 +65,3 @@ void PagesDiscard(void* from, size_t bytes)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 #endif
 }
-
-void PagesPopulate(void* from, size_t bytes)
-{
-#if !defined(_WIN32) && defined(MADV_POPULATE_WRITE)
-    uintptr_t first, last;
-    if (whole_units(from, bytes, page_size(), first, last))
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#else
-    (void)from;
-    (void)bytes;
-#endif
-}
-
-void PagesOfferHuge(void* from, size_t bytes)
-{
-#if !defined(_WIN32) && defined(MADV_HUGEPAGE)
-    uintptr_t first, last;
-    if (whole_units(from, bytes, uintptr_t(kHugePageBytes), first, last))
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)from;
-    (void)bytes;
-#endif
-}

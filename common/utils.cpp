@@ -6,6 +6,8 @@
 #include <iostream>
 #include <string>
 
+#include "common/console.h"
+
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
 #include <unistd.h>
 #endif
@@ -90,14 +92,16 @@ static bool StartGlfw()
 #endif
 }
 
-// The name desktops tie the window to its desktop entry by: the Wayland app id and the X11 class.
-// glfwDefaultWindowHints clears them, so they are set again with every set of hints.
+// The name desktops tie the window to its desktop entry by: the Wayland app id and the X11 class,
+// the desktop entry's name and AppStream id. glfwDefaultWindowHints clears them, so they are set
+// again with every set of hints.
 static void IdentityHints()
 {
+    const char* id = "example.c_seed_3ac50017.yardloop";
     if (RunningGlfw34())
-        glfwWindowHintString(kHintWaylandAppId, "yardloop");
-    glfwWindowHintString(GLFW_X11_CLASS_NAME, "yardloop");
-    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "yardloop");
+        glfwWindowHintString(kHintWaylandAppId, id);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, id);
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, id);
 }
 #else
 // In a web page GLFW starts on the page's canvas, which has no names of its own.
@@ -112,7 +116,7 @@ static void IdentityHints() {}
 GLFWwindow* CreateWindow(const char* title)
 {
     if (!StartGlfw()) {
-        fprintf(stderr, "ERROR: could not start GLFW3\n");
+        ReportError("ERROR: could not start GLFW3\n");
         return nullptr;
     }
 

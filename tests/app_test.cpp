@@ -301,10 +301,11 @@ TEST_F(PixelsTest, ProgramZeroHasNoLocationsAndDrawsNothing)
 
     default_program = 0;
     Frame f = frame();
+    const View v = drawn();
     expect_probes(f, {
-                         {"body", {0.0f, 1.225f, 2.0f}, white},
-                         {"cab", {0.0f, 2.475f, 2.0f}, white},
-                         {"top block", {0.0f, 5.0f, -12.125f}, white},
+                         at(v, "body", {0.0f, 1.225f, 2.0f}, white),
+                         at(v, "cab", {0.0f, 2.475f, 2.0f}, white),
+                         at(v, "top block", {0.0f, 5.0f, -12.125f}, white),
                      });
     // The draws with location -1 set GL's error flags, as they do in the program; they are cleared here.
     while (glGetError() != GL_NO_ERROR) {

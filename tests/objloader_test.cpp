@@ -259,7 +259,8 @@ TEST(Reader, AppendsAcrossCalls)
     EXPECT_EQ(r.normals[3], glm::vec3(1, 0, 0));
 }
 
-// A missing file prints its message, takes exactly one character from standard input and fails.
+// A missing file prints its message, takes exactly one character from standard input and fails. A web
+// page has no standard input to wait on: there the wait ends at once and takes nothing.
 TEST(Reader, MissingFileWaitsForOneCharacter)
 {
     TempDir dir;
@@ -277,7 +278,12 @@ TEST(Reader, MissingFileWaitsForOneCharacter)
             "...\nImpossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
     EXPECT_EQ(r.positions.size(), 1u);
     EXPECT_TRUE(r.uvs.empty() && r.normals.empty());
+#ifdef __EMSCRIPTEN__
+    EXPECT_EQ(getchar(), 'x') << "no character was taken";
+    EXPECT_EQ(getchar(), 'y');
+#else
     EXPECT_EQ(getchar(), 'y') << "exactly one character was taken";
+#endif
 
     // At the end of the input it returns at once.
     run_reader(loadOBJ, missing, r);

@@ -297,7 +297,8 @@ TEST(CreateWindow, TheWindowIsNamedYardloopForTheDesktop)
         const std::string out =
             create_window_in_child(on_x11({{"MESA_GL_VERSION_OVERRIDE", cap}}), report_x11_names).out;
         EXPECT_EQ(lines_starting(out, "WM_CLASS"),
-                  std::vector<std::string>{"WM_CLASS(STRING) = \"yardloop\", \"yardloop\""})
+                  std::vector<std::string>{"WM_CLASS(STRING) = \"example.c_seed_3ac50017.yardloop\", "
+                                           "\"example.c_seed_3ac50017.yardloop\""})
             << out;
     }
 }

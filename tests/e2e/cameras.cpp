@@ -1,5 +1,5 @@
 // The program's two cameras for a window of a given size: where a world point lands in its picture.
-#include "tests/support/cameras.h"
+#include "tests/e2e/cameras.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The session in weston nested in a private Xvfb: the window found in weston's output, keys by xdotool.
-#include "tests/support/screen.h"
+#include "tests/e2e/screen.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/emulation.h"
-#include "tests/support/private_x.h"
+#include "tests/e2e/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 

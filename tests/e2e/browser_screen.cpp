@@ -1,6 +1,6 @@
-// The session in a web page: headless chromium, driven by tests/web/driver.js, which the test starts as
+// The session in a web page: headless chromium, driven by tests/e2e/web/driver.js, which the test starts as
 // the program; keys, pictures and resizes go to the driver over a Unix socket.
-#include "tests/support/screen.h"
+#include "tests/e2e/screen.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,5 +1,5 @@
 // A private Xvfb on a display number of its own, stopped with its owner.
-#include "tests/support/private_x.h"
+#include "tests/e2e/private_x.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 
 #include "tests/support/emulation.h"
 #include "tests/support/process.h"
-#include "tests/support/program.h"
+#include "tests/e2e/program.h"
 #include "tests/support/text.h"
 
 PrivateX::PrivateX()

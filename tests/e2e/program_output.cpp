@@ -1,6 +1,6 @@
 // What the program printed: its standard error without the GL driver's leaks, its start-up lines, and
 // lines read from a pipe.
-#include "tests/support/program_output.h"
+#include "tests/e2e/program_output.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "tests/support/models.h"
-#include "tests/support/program.h"
+#include "tests/e2e/program.h"
 #include "tests/support/text.h"
 
 std::string without_driver_leaks(const std::string& err)

@@ -1,5 +1,5 @@
 // Pictures of the program's window: an RGB image read from a PPM, and a colour expected at a pixel.
-#include "tests/support/image.h"
+#include "tests/e2e/image.h"
 
 #include <sstream>
 

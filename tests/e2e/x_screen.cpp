@@ -1,5 +1,5 @@
 // The session on a private Xvfb: xdotool finds and types into the window, import takes its pictures.
-#include "tests/support/screen.h"
+#include "tests/e2e/screen.h"
 
 #include <chrono>
 #include <thread>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/emulation.h"
-#include "tests/support/private_x.h"
+#include "tests/e2e/private_x.h"
 #include "tests/support/text.h"
 
 namespace {
@@ -64,7 +64,8 @@ public:
     }
     std::string expected_identity() const override
     {
-        return "WM_CLASS(STRING) = \"yardloop\", \"yardloop\"\n";
+        return "WM_CLASS(STRING) = \"example.c_seed_3ac50017.yardloop\", "
+               "\"example.c_seed_3ac50017.yardloop\"\n";
     }
 
     bool grab(const std::string& window, Image& img) override

@@ -7,9 +7,9 @@
 
 #include <glm/glm.hpp>
 
-#include "tests/support/image.h"
+#include "tests/e2e/image.h"
 #include "tests/support/process.h"
-#include "tests/support/program.h"
+#include "tests/e2e/program.h"
 
 // A display server of the test's own, with the program's window on it: found, looked at, typed
 // into and resized with that system's tools.
@@ -62,7 +62,7 @@ private:
 };
 
 // The sessions (x_screen.cpp, sway_screen.cpp, weston_screen.cpp, browser_screen.cpp). The browser's
-// program is the page that tests/web/driver.js opens, started with more chromium switches when given.
+// program is the page that tests/e2e/web/driver.js opens, started with more chromium switches when given.
 std::unique_ptr<Screen> new_x_screen(bool stale_wayland);
 std::unique_ptr<Screen> new_sway_screen();
 std::unique_ptr<Screen> new_weston_screen();

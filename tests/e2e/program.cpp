@@ -1,5 +1,5 @@
 // The program under test: the command that starts it, its environment on X11, and the process itself.
-#include "tests/support/program.h"
+#include "tests/e2e/program.h"
 
 #include <signal.h>
 #include <sys/wait.h>

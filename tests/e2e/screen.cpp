@@ -1,5 +1,5 @@
 // A display server of the test's own with the program's window on it, and the session to run in.
-#include "tests/support/screen.h"
+#include "tests/e2e/screen.h"
 
 #include <chrono>
 #include <cstdlib>

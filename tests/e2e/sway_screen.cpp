@@ -1,5 +1,5 @@
 // The session in a private headless sway: swaymsg finds the window, grim takes pictures, wl_keys types.
-#include "tests/support/screen.h"
+#include "tests/e2e/screen.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -119,7 +119,8 @@ public:
     }
     std::string expected_identity() const override
     {
-        return "[{\"shell\":\"xdg_shell\",\"app_id\":\"yardloop\",\"name\":\"Yardloop 2022\"}]\n";
+        return "[{\"shell\":\"xdg_shell\",\"app_id\":\"example.c_seed_3ac50017.yardloop\",\"name\":"
+               "\"Yardloop 2022\"}]\n";
     }
 
     bool grab(const std::string& window, Image& img) override

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Whole loads in fresh processes: hyperfine's runs of each command, gathered from its JSON exports."""
+import argparse
+import collections
+import json
+import statistics
+import sys
+
+
+def runs_by_command(paths):
+    """Each command's wall times in seconds, in the order the commands first appear, and its system
+    times: hyperfine exports the mean of each command's runs, which is the run itself in a round of one."""
+    wall = collections.OrderedDict()
+    system = collections.defaultdict(list)
+    for path in paths:
+        with open(path) as f:
+            for result in json.load(f)["results"]:
+                wall.setdefault(result["command"], []).extend(result["times"])
+                system[result["command"]].append(result["system"])
+    return wall, system
+
+
+def percentile90(times):
+    """The 90th percentile, interpolated between the runs around it (the sample's own range)."""
+    return statistics.quantiles(times, n=10, method="inclusive")[8]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--reference", required=True, help="the command the others are measured against")
+    parser.add_argument("exports", nargs="+", help="hyperfine --export-json files, one per round")
+    args = parser.parse_args()
+
+    wall, system = runs_by_command(args.exports)
+    if args.reference not in wall:
+        sys.exit(f"fresh_loads.py: no runs of {args.reference} in the exports")
+    base = wall[args.reference]
+    base_median, base_min = statistics.median(base), min(base)
+
+    # One line per command: its spread, then its median and 90th percentile over the reference's median.
+    print(f"  {'':24} {'runs':>4} {'min':>7} {'median':>7} {'p90':>7} {'max':>7}"
+          f"   {'median':>7} {'p90':>7} {'min':>7}   {'system':>7}")
+    print(f"  {'':24} {'':>4} {'s':>7} {'s':>7} {'s':>7} {'s':>7}"
+          f"   {'x ref':>7} {'x ref':>7} {'x min':>7}   {'median':>7}")
+    for command, times in wall.items():
+        p90 = percentile90(times)
+        print(f"  {command:24} {len(times):4d} {min(times):7.3f} {statistics.median(times):7.3f} {p90:7.3f}"
+              f" {max(times):7.3f}   {statistics.median(times) / base_median:7.2f} {p90 / base_median:7.2f}"
+              f" {min(times) / base_min:7.2f}   {statistics.median(system[command]):7.3f}")
+    print(f"  (x ref: over {args.reference}'s median; x min: best over {args.reference}'s best;"
+          " system: median system time, s)")
+
+
+if __name__ == "__main__":
+    main()

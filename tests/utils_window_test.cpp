@@ -308,8 +308,17 @@ struct FallbackCase {
     EnvChanges env;
     bool window;          // a window on X11 is made
     const char* err_ends; // standard error ends with this ("" with no window: the whole of it is empty)
-    const char* err_has;  // and holds this, where GLFW tries Wayland at all (null: nothing asked)
+    const char* err_has;  // and holds this, where GLFW tries Wayland at all (null: nothing asked; with
+                          // a window, standard error is then empty)
 };
+
+// Whether the GLFW library that runs is 3.4 or later, which looks for Wayland before X11.
+bool running_glfw34()
+{
+    int major = 0, minor = 0, revision = 0;
+    glfwGetVersion(&major, &minor, &revision);
+    return major > 3 || (major == 3 && minor >= 4);
+}
 
 TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
 {
@@ -320,25 +329,53 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
     const FallbackCase cases[] = {
         // A session's variables outliving its compositor: Wayland is asked for and cannot start.
         {"stale WAYLAND_DISPLAY, X display",
-         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", runtime.c_str()}},
-         true, "", nullptr},
-        // The Wayland client library complains of the missing runtime folder; X11 works, so that is not shown.
+         {{"WAYLAND_DISPLAY", "yardloop-gone"},
+          {"XDG_SESSION_TYPE", "wayland"},
+          {"XDG_RUNTIME_DIR", runtime.c_str()}},
+         true,
+         "",
+         nullptr},
+        // The Wayland client library complains of the missing runtime folder; X11 works, so that is not
+        // shown.
         {"stale WAYLAND_DISPLAY, no XDG_RUNTIME_DIR, X display",
-         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", nullptr}},
-         true, "", nullptr},
+         {{"WAYLAND_DISPLAY", "yardloop-gone"},
+          {"XDG_SESSION_TYPE", "wayland"},
+          {"XDG_RUNTIME_DIR", nullptr}},
+         true,
+         "",
+         nullptr},
+        // No session type: GLFW 3.4 probes Wayland itself, and the client library's complaint comes
+        // during a start that succeeds at once on X11, so it is shown.
+        {"stale WAYLAND_DISPLAY, no XDG_SESSION_TYPE, no XDG_RUNTIME_DIR, X display",
+         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", nullptr}, {"XDG_RUNTIME_DIR", nullptr}},
+         true,
+         "",
+         "XDG_RUNTIME_DIR"},
         {"stale WAYLAND_DISPLAY, no X display",
-         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", runtime.c_str()},
+         {{"WAYLAND_DISPLAY", "yardloop-gone"},
+          {"XDG_SESSION_TYPE", "wayland"},
+          {"XDG_RUNTIME_DIR", runtime.c_str()},
           {"DISPLAY", nullptr}},
-         false, no_glfw, nullptr},
+         false,
+         no_glfw,
+         nullptr},
         {"stale WAYLAND_DISPLAY, X display at nothing",
-         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", runtime.c_str()},
+         {{"WAYLAND_DISPLAY", "yardloop-gone"},
+          {"XDG_SESSION_TYPE", "wayland"},
+          {"XDG_RUNTIME_DIR", runtime.c_str()},
           {"DISPLAY", ":987"}},
-         false, no_glfw, nullptr},
+         false,
+         no_glfw,
+         nullptr},
         // Neither starts: what the Wayland attempt said is shown before the program's own line.
         {"stale WAYLAND_DISPLAY, no XDG_RUNTIME_DIR, X display at nothing",
-         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", nullptr},
+         {{"WAYLAND_DISPLAY", "yardloop-gone"},
+          {"XDG_SESSION_TYPE", "wayland"},
+          {"XDG_RUNTIME_DIR", nullptr},
           {"DISPLAY", ":987"}},
-         false, no_glfw, "XDG_RUNTIME_DIR"},
+         false,
+         no_glfw,
+         "XDG_RUNTIME_DIR"},
     };
     struct stat st;
     ASSERT_NE(stat("/tmp/.X11-unix/X987", &st), 0) << "display :987 exists";
@@ -346,8 +383,12 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
         SCOPED_TRACE(c.name);
         const ChildRun run = create_window_in_child(c.env, report_platform);
         if (c.window) {
-            EXPECT_EQ(lines_starting(run.out, "platform "), std::vector<std::string>{"platform x11"}) << run.out;
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(lines_starting(run.out, "platform "), std::vector<std::string>{"platform x11"})
+                << run.out;
+            if (c.err_has && running_glfw34())
+                EXPECT_NE(run.err.find(c.err_has), std::string::npos) << "standard error:\n" << run.err;
+            else
+                EXPECT_EQ(run.err, "");
         } else {
             EXPECT_EQ(lines_starting(run.out, "no window"), std::vector<std::string>{"no window"}) << run.out;
             const std::string ends(c.err_ends);

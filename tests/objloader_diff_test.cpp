@@ -555,7 +555,11 @@ std::string mesh_with(const std::string& kind, const std::string& changed, int p
 // A byte as a label shows it.
 std::string shown(char c)
 {
-    return c == '\0' ? "NUL" : c == '\t' ? "tab" : c == '\n' ? "line end" : std::string(1, c);
+    return c == '\0'   ? "NUL"
+           : c == '\t' ? "tab"
+           : c == '\n' ? "line end"
+           : c == ' '  ? "blank"
+                       : std::string(1, c);
 }
 
 // Each byte of each usual record that is not a digit (its blanks, points, signs, slashes and line
@@ -616,24 +620,27 @@ TEST(ReaderDiff, BufferEndsAtEveryPlaceOfARecord)
     TempDir dir;
     const std::string mesh = mesh_with("", "", -1);
     const std::string long_digits(150, '7'), long_zeros(kLookAhead + 20, '0');
-    const std::string inputs[] = {
+    const std::pair<const char*, std::string> inputs[] = {
         // The file goes on after a face in a way that its first three corners do not show.
-        mesh + line("f 1/1/1 2/2/2 3/3/3 4/4/4") + mesh,
-        mesh + line("f 1/1/1 2/2/2 3/3/1") + line("f 1/1/1 2/2/2 3/3/12") + mesh,
-        mesh + line("f 1/1/1 2/2/2 3/3/3\t+1") + mesh,
-        mesh + line("f 1/1/1 2/2/2 3/3/3 # 4/4/4") + mesh,
-        mesh + line("f 1/1/1 2/2/2 3/3/30") + mesh,
+        {"a fourth corner", mesh + line("f 1/1/1 2/2/2 3/3/3 4/4/4") + mesh},
+        {"an index out of range by its last digit",
+         mesh + line("f 1/1/1 2/2/2 3/3/1") + line("f 1/1/1 2/2/2 3/3/12") + mesh},
+        {"a fourth corner after a tab", mesh + line("f 1/1/1 2/2/2 3/3/3\t+1") + mesh},
+        {"a comment after the face", mesh + line("f 1/1/1 2/2/2 3/3/3 # 4/4/4") + mesh},
+        {"an index in range up to its last digit", mesh + line("f 1/1/1 2/2/2 3/3/30") + mesh},
         // ... and after a vertex record, whose last number goes on.
-        line("v 1.5 2.5 3.5e1") + line("v 1.500000 2.500000 3.5000001") + line("vt 0.250000 0.7500009") +
-            line("vn 0.000000 1.000000 0.0000001e1") + mesh,
+        {"last numbers that go on", line("v 1.5 2.5 3.5e1") + line("v 1.500000 2.500000 3.5000001") +
+                                        line("vt 0.250000 0.7500009") +
+                                        line("vn 0.000000 1.000000 0.0000001e1") + mesh},
         // Records longer than the look-ahead among usual ones.
-        mesh + line("v 1." + long_digits + " -2." + long_digits + " 3") +
-            line("vt 0.5 " + long_zeros + "1e-3") + line("vn " + long_zeros + "1 0 0") +
-            line("f " + long_zeros + "1/1/1 2/" + long_zeros + "2/2 3/3/3") +
-            line("# " + long_digits + long_digits) + line(long_zeros + " v 1 2 3") + mesh,
+        {"records longer than the look-ahead",
+         mesh + line("v 1." + long_digits + " -2." + long_digits + " 3") +
+             line("vt 0.5 " + long_zeros + "1e-3") + line("vn " + long_zeros + "1 0 0") +
+             line("f " + long_zeros + "1/1/1 2/" + long_zeros + "2/2 3/3/3") +
+             line("# " + long_digits + long_digits) + line(long_zeros + " v 1 2 3") + mesh},
     };
-    for (const std::string& text : inputs)
-        expect_same(dir, text, "records cut by buffer ends", sizes_around_records(text));
+    for (const auto& [label, text] : inputs)
+        expect_same(dir, text, label, sizes_around_records(text));
 }
 
 // Each vertex's position, texture and normal records written together, in each order that

@@ -385,8 +385,12 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
         if (c.window) {
             EXPECT_EQ(lines_starting(run.out, "platform "), std::vector<std::string>{"platform x11"})
                 << run.out;
+            // The one line the probe wrote, and nothing else.
+            const std::vector<std::string> err = lines_of(run.err);
             if (c.err_has && running_glfw34())
-                EXPECT_NE(run.err.find(c.err_has), std::string::npos) << "standard error:\n" << run.err;
+                EXPECT_TRUE(err.size() == 1 && err[0].find(c.err_has) != std::string::npos)
+                    << "standard error:\n"
+                    << run.err;
             else
                 EXPECT_EQ(run.err, "");
         } else {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -52,6 +53,25 @@ TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
     }
 }
 
+// A program that ends by itself while the test still drives it fails the test at the next tool the
+// test runs, with its exit status and the end of its standard error, instead of at every step's wait.
+TEST(Binary, ItsEndBeforeTheTestIsDoneFailsTheNextStepAtOnce)
+{
+    Program program(on_x11(nullptr)); // no display: it ends at once
+    const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+    while (program.running() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    int status = 0;
+    try {
+        run_tool({"true"}, environment(), &status);
+        ADD_FAILURE() << "a tool ran after the program had ended";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("the program ended by itself (exit 1)"), std::string::npos) << what;
+        EXPECT_NE(what.find("\n  ERROR: could not open window with GLFW3\n"), std::string::npos) << what;
+    }
+}
+
 // The program started on a private display server of its own, with its window found.
 class InSession : public ::testing::Test {
 protected:
@@ -61,8 +81,8 @@ protected:
         ASSERT_EQ(screen->failure(), "");
         program = std::make_unique<Program>(screen->program_env(), out_fd);
         window = screen->find_window(*program);
-        ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\"; stderr:\n"
-                                     << program->err() << "server's log:\n"
+        ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\"; " << program->report()
+                                     << "server's log:\n"
                                      << screen->log();
         // A launcher must have replaced itself with the program (YARDLOOP_E2E_EXE names its file).
         const char* exe = getenv("YARDLOOP_E2E_EXE");
@@ -294,8 +314,8 @@ TEST(Binary, ReaderGoneBeforeTheStartupLinesEndsItBySigpipe)
         const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
         int status = 0;
         while (window.empty() && Clock::now() < deadline && program.running()) {
-            const std::vector<std::string> ids =
-                words_of(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Yardloop 2022$"}, env, &status));
+            const std::vector<std::string> ids = words_of(
+                run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Yardloop 2022$"}, env, &status));
             if (!ids.empty())
                 window = ids[0];
             else

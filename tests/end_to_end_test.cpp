@@ -24,6 +24,7 @@
 
 #include "tests/support/cameras.h"
 #include "tests/support/colours.h"
+#include "tests/support/desktop_entry.h"
 #include "tests/support/emulation.h"
 #include "tests/support/private_x.h"
 #include "tests/support/process.h"
@@ -33,6 +34,20 @@
 #include "tests/support/text.h"
 
 namespace {
+
+// The words between double quotes in text, in order.
+std::vector<std::string> quoted_words(const std::string& text)
+{
+    std::vector<std::string> words;
+    for (size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open)) {
+        const size_t close = text.find('"', open + 1);
+        if (close == std::string::npos)
+            break;
+        words.push_back(text.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return words;
+}
 
 // --- tests ---
 
@@ -112,6 +127,16 @@ TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
         const std::string identity = screen->identity(window);
         printf("the window's identity: %s", identity.c_str());
         EXPECT_EQ(identity, screen->expected_identity());
+        // On X11 the desktop ties the window to the entry whose StartupWMClass is the window's class,
+        // the second name of WM_CLASS(STRING) = "instance", "class".
+        if (identity.rfind("WM_CLASS", 0) == 0) {
+            const std::string entry = desktop_entry_path();
+            ASSERT_NE(entry, "") << "no single desktop entry in " << YARDLOOP_ROOT << "/packaging";
+            const std::vector<std::string> names = quoted_words(identity);
+            ASSERT_EQ(names.size(), 2u) << identity;
+            EXPECT_EQ(desktop_entry_value(entry, "StartupWMClass"), names[1])
+                << "the StartupWMClass of " << entry << " is not the window's class";
+        }
     }
 
     screen->keys(window, {"Escape"});

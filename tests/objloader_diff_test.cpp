@@ -589,10 +589,10 @@ TEST(ReaderDiff, StrayBytesInTheUsualShapes)
 }
 
 // The reader's look-ahead aimed at here, in bytes. The public interface names none: a reader that
-// takes a usual record in one go must have all of it in its buffer, and the longest usual record (a
-// face of three corners of seven-digit indices, 74 bytes; a vertex of three numbers of 15 digits, 55)
-// is far shorter than 256, so a reader has no need to look further ahead. Records longer than it can
-// only be read across a refill.
+// takes a usual record in one go must have all of it in its buffer, and the longest usual records (a
+// face of three corners of seven-digit indices, 74 bytes with its line end; a vertex of three signed
+// numbers of 7 + 7 digits, 53) fit in 256 with room to spare, so a reader has no need to look further
+// ahead. Records longer than it can only be read across a refill.
 const size_t kLookAhead = 256;
 
 // Every buffer size from the length of the shortest record of text up to one past the look-ahead,

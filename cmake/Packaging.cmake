@@ -106,9 +106,10 @@ install(FILES "${_packaging}/lintian-overrides" DESTINATION "${CMAKE_INSTALL_DAT
         RENAME yardloop)
 
 # Depends is read off the binary by dpkg-shlibdeps. On Wayland, GLFW 3.4 draws the window's title bar and
-# borders through libdecor, whose GTK plugin makes them look like the desktop's own.
+# borders through libdecor, whose GTK plugin makes them look like the desktop's own; Debian 12, whose
+# libdecor has the cairo plugin alone, gets that one.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-gtk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-gtk | libdecor-0-plugin-1-cairo")
 
 # A cross build is packaged for its target's Debian architecture, which cpack looks up (cmake/CPackCross.cmake).
 if(CMAKE_CROSSCOMPILING)

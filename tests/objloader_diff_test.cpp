@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -209,13 +210,18 @@ ObjResult run(ObjReader reader, const std::string& path)
     return r;
 }
 
-// The fast reader with a buffer of n bytes.
-template <size_t n>
+// The buffer size that `buffered` reads with, set before each call.
+size_t buffer_size = 0;
+
+// The fast reader with a buffer of buffer_size bytes.
 bool buffered(const char* path, std::vector<glm::vec4>& v, std::vector<glm::vec2>& t,
               std::vector<glm::vec3>& nn)
 {
-    return loadOBJBuffered(path, n, v, t, nn);
+    return loadOBJBuffered(path, buffer_size, v, t, nn);
 }
+
+// Small buffers that cut every token across refills.
+const std::vector<size_t> kSmallBuffers = {2, 3, 17, 100};
 
 // The text without its lines that hold word.
 [[maybe_unused]] std::string without_lines_holding(const std::string& text, const std::string& word)
@@ -231,23 +237,22 @@ bool buffered(const char* path, std::vector<glm::vec4>& v, std::vector<glm::vec2
     return kept;
 }
 
-// Compares loadOBJ, and the same reader with small buffers, with want on the file at path.
+// Compares loadOBJ, and the same reader with buffers of the given sizes, with want on the file at path.
 void expect_readers_give(const std::string& path, const ObjResult& want, const std::string& text,
-                         const std::string& label)
+                         const std::string& label, const std::vector<size_t>& sizes)
 {
-    const std::pair<const char*, ObjReader> readers[] = {{"loadOBJ", loadOBJ},
-                                                         {"2-byte buffer", buffered<2>},
-                                                         {"3-byte buffer", buffered<3>},
-                                                         {"17-byte buffer", buffered<17>},
-                                                         {"100-byte buffer", buffered<100>}};
-    for (const auto& [name, reader] : readers) {
-        std::string d = difference(run(reader, path), want);
-        EXPECT_EQ(d, "") << name << " on " << label << ":\n" << text.substr(0, 400);
+    EXPECT_EQ(difference(run(loadOBJ, path), want), "") << "loadOBJ on " << label << ":\n"
+                                                        << text.substr(0, 400);
+    for (size_t size : sizes) {
+        buffer_size = size;
+        std::string d = difference(run(buffered, path), want);
+        EXPECT_EQ(d, "") << size << "-byte buffer on " << label << ":\n" << text.substr(0, 400);
     }
 }
 
-// Compares loadOBJ, and the same reader with small buffers, with the reference on one input.
-void expect_same(const TempDir& dir, const std::string& text, const std::string& label)
+// Compares loadOBJ, and the same reader with buffers of the given sizes, with the reference on one input.
+void expect_same(const TempDir& dir, const std::string& text, const std::string& label,
+                 const std::vector<size_t>& sizes = kSmallBuffers)
 {
     const std::string path = dir.write("diff.obj", text);
     dump_result(label, path, run(loadOBJ, path));
@@ -260,8 +265,8 @@ void expect_same(const TempDir& dir, const std::string& text, const std::string&
         const std::string part = without_lines_holding(text, "0x.p");
         const std::string part_path = dir.write("diff-part.obj", part);
         expect_readers_give(part_path, run(loadOBJReference, part_path), part,
-                            label + ", without its \"0x.p\" lines");
-        expect_readers_give(path, run(loadOBJ, path), text, label);
+                            label + ", without its \"0x.p\" lines", sizes);
+        expect_readers_give(path, run(loadOBJ, path), text, label, sizes);
         return;
     }
 #elif defined(__EMSCRIPTEN__)
@@ -272,7 +277,7 @@ void expect_same(const TempDir& dir, const std::string& text, const std::string&
     expect_readers_give(path, run(loadOBJ, path), text, label);
     return;
 #endif
-    expect_readers_give(path, run(loadOBJReference, path), text, label);
+    expect_readers_give(path, run(loadOBJReference, path), text, label, sizes);
 }
 
 // Each number spelling as every component of every vertex record, then followed by each other
@@ -513,6 +518,195 @@ TEST(ReaderDiff, RecordsNearTheUsualShapes)
         }
         expect_same(dir, text, "file " + std::to_string(file));
     }
+}
+
+// --- the usual shapes at their edges ---
+
+// A record as a line: its keyword and values, or a line of other bytes, with its line end.
+std::string line(const std::string& record)
+{
+    return record + "\n";
+}
+
+// The usual records of each kind as exporters write them: faces of single-blank corners, with
+// indices of one to seven digits, and vertex records of six-place and of shorter numbers.
+const char* const kUsualRecords[] = {
+    "f 1/2/3 3/1/2 2/3/1",           "f 12/0000003/1 0004/12/2 3/1/0000012",
+    "v 0.123456 -1.234567 2.345678", "v 1.5 -2.25 3.125",
+    "vt 0.500000 -0.250000",         "vn -0.577350 0.577350 -0.577350",
+};
+
+// Bytes that do not belong where a record has a blank, a point, a sign, a slash or its line end:
+// letters (one that starts an exponent), punctuation, a sign, a point, a slash, a digit that joins
+// two numbers, a NUL; and a tab, a blank of another kind.
+const char kStrayBytes[] = {'x', 'e', ',', ';', '.', '-', '+', '/', '0', '\0', '\t'};
+
+// Twelve entries of each kind and twelve faces that hand every entry out, all in the usual shapes,
+// with the line `changed` in place of the record at `place` among those of kind (0: the first, which
+// the record loop reads; 5: one inside a run of records of its kind; -1: none). Six faces or more
+// follow it, more than a wide read of a face takes.
+std::string mesh_with(const std::string& kind, const std::string& changed, int place)
+{
+    char record[96];
+    std::string text;
+    auto add = [&](const std::string& keyword, int i, const std::string& usual) {
+        text += keyword == kind && i == place ? changed : line(usual);
+    };
+    for (int i = 0; i < 12; ++i) {
+        snprintf(record, sizeof record, "v %.6f %.6f %.6f", 0.125 * i, -0.25 * i, 1.0 / (i + 1));
+        add("v", i, record);
+    }
+    for (int i = 0; i < 12; ++i) {
+        snprintf(record, sizeof record, "vt %.6f %.6f", i / 16.0, 1.0 - i / 12.0);
+        add("vt", i, record);
+    }
+    for (int i = 0; i < 12; ++i) {
+        snprintf(record, sizeof record, "vn %.6f %.6f %.6f", -i / 11.0, 0.5, i / 13.0);
+        add("vn", i, record);
+    }
+    for (int i = 1; i <= 12; ++i) {
+        const int j = i % 12 + 1, k = j % 12 + 1;
+        snprintf(record, sizeof record, "f %d/%d/%d %d/%d/%d %d/%d/%d", i, j, k, j, k, i, k, i, j);
+        add("f", i - 1, record);
+    }
+    return text;
+}
+
+// A byte as a label shows it.
+std::string shown(char c)
+{
+    return c == '\0'   ? "NUL"
+           : c == '\t' ? "tab"
+           : c == '\n' ? "line end"
+           : c == ' '  ? "blank"
+                       : std::string(1, c);
+}
+
+// Each byte of each usual record that is not a digit (its blanks, points, signs, slashes and line
+// end) replaced by each stray byte in turn, in the record loop's first record and inside a run:
+// the fast paths must reject, or read, each as the general rules do.
+TEST(ReaderDiff, StrayBytesInTheUsualShapes)
+{
+    TempDir dir;
+    for (const char* usual : kUsualRecords) {
+        const std::string record = line(usual), kind = record.substr(0, record.find(' '));
+        for (size_t at = record.find(' '); at < record.size(); ++at) {
+            if (std::isdigit(static_cast<unsigned char>(record[at])))
+                continue;
+            for (char stray : kStrayBytes) {
+                if (stray == record[at])
+                    continue;
+                std::string changed = record;
+                changed[at] = stray;
+                for (int place : {0, 5})
+                    expect_same(dir, mesh_with(kind, changed, place),
+                                "\"" + std::string(usual) + "\" with its " + shown(record[at]) + " at " +
+                                    std::to_string(at) + " made " + shown(stray) + ", record " +
+                                    std::to_string(place) + " of its kind");
+            }
+        }
+    }
+}
+
+// The reader's look-ahead aimed at here, in bytes. The public interface names none: a reader that
+// takes a usual record in one go must have all of it in its buffer, and the longest usual records (a
+// face of three corners of seven-digit indices, 74 bytes with its line end; a vertex of three signed
+// numbers of 7 + 7 digits, 53) fit in 256 with room to spare, so a reader has no need to look further
+// ahead. Records longer than it can only be read across a refill.
+const size_t kLookAhead = 256;
+
+// Every buffer size from the length of the shortest record of text up to one past the look-ahead,
+// and the double of the look-ahead and its neighbours: somewhere among them every record of text ends
+// exactly at the end of a buffer while the file goes on.
+std::vector<size_t> sizes_around_records(const std::string& text)
+{
+    size_t shortest = text.size();
+    for (const std::string& l : lines_of(text))
+        if (!l.empty())
+            shortest = std::min(shortest, l.size());
+    std::vector<size_t> sizes;
+    for (size_t n = std::max<size_t>(shortest, 2); n <= kLookAhead + 1; ++n)
+        sizes.push_back(n);
+    for (size_t n : {2 * kLookAhead - 1, 2 * kLookAhead, 2 * kLookAhead + 1})
+        sizes.push_back(n);
+    return sizes;
+}
+
+// Records cut by the end of a buffer at every place, and records longer than the look-ahead across a
+// buffer's end: the general rules must decide what the buffer alone cannot (a fourth corner, more
+// digits of an index or a number, the rest of a long number or word).
+TEST(ReaderDiff, BufferEndsAtEveryPlaceOfARecord)
+{
+    TempDir dir;
+    const std::string mesh = mesh_with("", "", -1);
+    const std::string long_digits(150, '7'), long_zeros(kLookAhead + 20, '0');
+    const std::pair<const char*, std::string> inputs[] = {
+        // The file goes on after a face in a way that its first three corners do not show.
+        {"a fourth corner", mesh + line("f 1/1/1 2/2/2 3/3/3 4/4/4") + mesh},
+        {"an index out of range by its last digit",
+         mesh + line("f 1/1/1 2/2/2 3/3/1") + line("f 1/1/1 2/2/2 3/3/12") + mesh},
+        {"a fourth corner after a tab", mesh + line("f 1/1/1 2/2/2 3/3/3\t+1") + mesh},
+        {"a comment after the face", mesh + line("f 1/1/1 2/2/2 3/3/3 # 4/4/4") + mesh},
+        {"an index in range up to its last digit", mesh + line("f 1/1/1 2/2/2 3/3/30") + mesh},
+        // ... and after a vertex record, whose last number goes on.
+        {"last numbers that go on", line("v 1.5 2.5 3.5e1") + line("v 1.500000 2.500000 3.5000001") +
+                                        line("vt 0.250000 0.7500009") +
+                                        line("vn 0.000000 1.000000 0.0000001e1") + mesh},
+        // Records longer than the look-ahead among usual ones.
+        {"records longer than the look-ahead",
+         mesh + line("v 1." + long_digits + " -2." + long_digits + " 3") +
+             line("vt 0.5 " + long_zeros + "1e-3") + line("vn " + long_zeros + "1 0 0") +
+             line("f " + long_zeros + "1/1/1 2/" + long_zeros + "2/2 3/3/3") +
+             line("# " + long_digits + long_digits) + line(long_zeros + " v 1 2 3") + mesh},
+    };
+    for (const auto& [label, text] : inputs)
+        expect_same(dir, text, label, sizes_around_records(text));
+}
+
+// Each vertex's position, texture and normal records written together, in each order that
+// exporters use, with a face after every third vertex (between two of its records, or after them):
+// no run of records of one kind may go on into a record of another kind. The file spans more than
+// one of loadOBJ's buffers.
+TEST(ReaderDiff, InterleavedRecordKinds)
+{
+    const char* const kOrders[] = {"v vt vn", "v vn vt", "vt v vn", "vt vn v", "vn v vt", "vn vt v"};
+    const int kVertices = 3600;
+    std::mt19937_64 rng(20261221);
+    auto number = [&]() {
+        char n[32];
+        snprintf(n, sizeof n, "%.6f", (int(rng() % 2000001) - 1000000) / 100000.0);
+        return std::string(n);
+    };
+    TempDir dir;
+    for (const char* order : kOrders) {
+        std::string text;
+        for (int i = 1; i <= kVertices; ++i) {
+            const std::vector<std::string> kinds = words_of(order);
+            for (size_t k = 0; k < kinds.size(); ++k) {
+                const int components = kinds[k] == "vt" ? 2 : 3;
+                text += kinds[k];
+                for (int c = 0; c < components; ++c)
+                    text += " " + number();
+                text += "\n";
+                if (i % 3 == 0 && int(k) == i / 3 % 3) {
+                    const std::string a = std::to_string(i - 2), b = std::to_string(i - 1),
+                                      c = std::to_string(i);
+                    text += line("f " + a + "/" + b + "/" + c + " " + b + "/" + c + "/" + a + " " + c + "/" +
+                                 a + "/" + b);
+                }
+            }
+        }
+        ASSERT_GT(text.size(), size_t(256 * 1024)) << "not more than one of loadOBJ's buffers";
+        expect_same(dir, text, std::string("interleaved ") + order, {17, 100, kLookAhead + 1, 4096});
+    }
+    // A small interleaved file at every buffer size around its records.
+    const std::string small =
+        "v 1.000000 2.000000 3.000000\nvt 0.500000 0.250000\nvn 0.000000 0.000000 1.000000\n"
+        "f 1/1/1 1/1/1 1/1/1\nvn 1.000000 0.000000 0.000000\nv -1.000000 -2.000000 -3.000000\n"
+        "f 2/1/2 1/1/1 2/1/2\nvt 0.750000 0.125000\nv 4.000000 5.000000 6.000000\n"
+        "f 3/2/2 2/1/1 1/2/2\n";
+    const std::string twice = small + small + small;
+    expect_same(dir, twice, "small interleaved", sizes_around_records(twice));
 }
 
 } // namespace

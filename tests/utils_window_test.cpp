@@ -309,8 +309,17 @@ struct FallbackCase {
     EnvChanges env;
     bool window;          // a window on X11 is made
     const char* err_ends; // standard error ends with this ("" with no window: the whole of it is empty)
-    const char* err_has;  // and holds this, where GLFW tries Wayland at all (null: nothing asked)
+    const char* err_has;  // and holds this, where GLFW tries Wayland at all (null: nothing asked; with
+                          // a window, standard error is then empty)
 };
+
+// Whether the GLFW library that runs is 3.4 or later, which looks for Wayland before X11.
+bool running_glfw34()
+{
+    int major = 0, minor = 0, revision = 0;
+    glfwGetVersion(&major, &minor, &revision);
+    return major > 3 || (major == 3 && minor >= 4);
+}
 
 TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
 {
@@ -336,6 +345,13 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
          true,
          "",
          nullptr},
+        // No session type: GLFW 3.4 probes Wayland itself, and the client library's complaint comes
+        // during a start that succeeds at once on X11, so it is shown.
+        {"stale WAYLAND_DISPLAY, no XDG_SESSION_TYPE, no XDG_RUNTIME_DIR, X display",
+         {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", nullptr}, {"XDG_RUNTIME_DIR", nullptr}},
+         true,
+         "",
+         "XDG_RUNTIME_DIR"},
         {"stale WAYLAND_DISPLAY, no X display",
          {{"WAYLAND_DISPLAY", "yardloop-gone"},
           {"XDG_SESSION_TYPE", "wayland"},
@@ -370,7 +386,14 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
         if (c.window) {
             EXPECT_EQ(lines_starting(run.out, "platform "), std::vector<std::string>{"platform x11"})
                 << run.out;
-            EXPECT_EQ(run.err, "");
+            // The one line the probe wrote, and nothing else.
+            const std::vector<std::string> err = lines_of(run.err);
+            if (c.err_has && running_glfw34())
+                EXPECT_TRUE(err.size() == 1 && err[0].find(c.err_has) != std::string::npos)
+                    << "standard error:\n"
+                    << run.err;
+            else
+                EXPECT_EQ(run.err, "");
         } else {
             EXPECT_EQ(lines_starting(run.out, "no window"), std::vector<std::string>{"no window"}) << run.out;
             const std::string ends(c.err_ends);

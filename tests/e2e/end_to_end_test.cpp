@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +24,7 @@
 
 #include "tests/e2e/cameras.h"
 #include "tests/support/colours.h"
+#include "tests/e2e/desktop_entry.h"
 #include "tests/support/emulation.h"
 #include "tests/e2e/private_x.h"
 #include "tests/support/process.h"
@@ -32,6 +34,20 @@
 #include "tests/support/text.h"
 
 namespace {
+
+// The words between double quotes in text, in order.
+std::vector<std::string> quoted_words(const std::string& text)
+{
+    std::vector<std::string> words;
+    for (size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open)) {
+        const size_t close = text.find('"', open + 1);
+        if (close == std::string::npos)
+            break;
+        words.push_back(text.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return words;
+}
 
 // --- tests ---
 
@@ -54,6 +70,25 @@ TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
     }
 }
 
+// A program that ends by itself while the test still drives it fails the test at the next tool the
+// test runs, with its exit status and the end of its standard error, instead of at every step's wait.
+TEST(Binary, ItsEndBeforeTheTestIsDoneFailsTheNextStepAtOnce)
+{
+    Program program(on_x11(nullptr)); // no display: it ends at once
+    const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
+    while (program.running() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    int status = 0;
+    try {
+        run_tool({"true"}, environment(), &status);
+        ADD_FAILURE() << "a tool ran after the program had ended";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("the program ended by itself (exit 1)"), std::string::npos) << what;
+        EXPECT_NE(what.find("\n  ERROR: could not open window with GLFW3\n"), std::string::npos) << what;
+    }
+}
+
 // The program started on a private display server of its own, with its window found.
 class InSession : public ::testing::Test {
 protected:
@@ -63,8 +98,8 @@ protected:
         ASSERT_EQ(screen->failure(), "");
         program = std::make_unique<Program>(screen->program_env(), out_fd);
         window = screen->find_window(*program);
-        ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\"; stderr:\n"
-                                     << program->err() << "server's log:\n"
+        ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\"; " << program->report()
+                                     << "server's log:\n"
                                      << screen->log();
         // A launcher must have replaced itself with the program (YARDLOOP_E2E_EXE names its file).
         const char* exe = getenv("YARDLOOP_E2E_EXE");
@@ -94,6 +129,16 @@ TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
         const std::string identity = screen->identity(window);
         printf("the window's identity: %s", identity.c_str());
         EXPECT_EQ(identity, screen->expected_identity());
+        // On X11 the desktop ties the window to the entry whose StartupWMClass is the window's class,
+        // the second name of WM_CLASS(STRING) = "instance", "class".
+        if (identity.rfind("WM_CLASS", 0) == 0) {
+            const std::string entry = desktop_entry_path();
+            ASSERT_NE(entry, "") << "no single desktop entry in " << YARDLOOP_ROOT << "/packaging";
+            const std::vector<std::string> names = quoted_words(identity);
+            ASSERT_EQ(names.size(), 2u) << identity;
+            EXPECT_EQ(desktop_entry_value(entry, "StartupWMClass"), names[1])
+                << "the StartupWMClass of " << entry << " is not the window's class";
+        }
     }
 
     screen->keys(window, {"Escape"});

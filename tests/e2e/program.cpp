@@ -5,10 +5,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <thread>
 
 #include "tests/support/emulation.h"
 #include "tests/support/text.h"
+
+namespace {
+
+// The program the tools are about: from its start until the test waits for it or lets it go.
+Program* watched = nullptr;
+
+// Whether the watched program has ended by itself.
+bool watched_ended()
+{
+    return watched != nullptr && !watched->running();
+}
+
+} // namespace
 
 double settle()
 {
@@ -17,9 +34,39 @@ double settle()
 
 std::string run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& env, int* status)
 {
-    Captured c = run_captured(argv, env, patience());
-    *status = c.status;
-    return c.out;
+    if (watched_ended())
+        throw std::runtime_error(watched->report());
+    const std::string out = new_temp_file(), err = new_temp_file();
+    const pid_t pid = out.empty() || err.empty() ? -1 : spawn(argv, env, "", out, err);
+    // The tool's end, or its timeout; once the program has ended, the tool has settle() more to end.
+    auto cut = Clock::now() + std::chrono::duration<double>(patience());
+    bool program_ended = false;
+    *status = -3;
+    while (pid > 0) {
+        int s = 0;
+        if (waitpid(pid, &s, WNOHANG) == pid) {
+            *status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+            break;
+        }
+        if (!program_ended && watched_ended()) {
+            program_ended = true;
+            cut = std::min(cut, Clock::now() + std::chrono::duration<double>(settle()));
+        }
+        if (Clock::now() > cut) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &s, 0);
+            *status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string text = read_file(out);
+    for (const std::string& f : {out, err})
+        if (!f.empty())
+            remove(f.c_str());
+    if (program_ended && *status == -1)
+        throw std::runtime_error(watched->report());
+    return text;
 }
 
 std::vector<std::string> program_command()
@@ -76,10 +123,13 @@ Program::Program(const EnvChanges& env_changes, int out_fd)
     options.out_fd = out_fd;
     pid_ = spawn(program_command(), environment(changes), options);
     options_ = options;
+    watched = this;
 }
 
 Program::~Program()
 {
+    if (watched == this)
+        watched = nullptr;
     if (pid_ > 0) {
         kill(-pid_, SIGKILL);
         wait_exit(pid_, 10.0);
@@ -88,6 +138,8 @@ Program::~Program()
 
 int Program::wait(double timeout_s)
 {
+    if (watched == this)
+        watched = nullptr;
     if (pid_ > 0)
         status_ = wait_exit(pid_, timeout_s);
     pid_ = -1;
@@ -98,6 +150,7 @@ bool Program::running()
 {
     int status = 0;
     if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+        end_ = status;
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         pid_ = -1;
     }
@@ -120,4 +173,16 @@ std::string Program::exe() const
     const std::string link = "/proc/" + std::to_string(pid_) + "/exe";
     const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+}
+
+std::string Program::report()
+{
+    const bool runs = running();
+    const std::vector<std::string> lines = lines_of(err());
+    const size_t shown = std::min<size_t>(lines.size(), 20);
+    std::string r = runs ? "the program still runs" : "the program ended by itself (" + ending(end_) + ")";
+    r += lines.empty() ? ", with nothing on standard error\n" : "; the end of its standard error:\n";
+    for (size_t i = lines.size() - shown; i < lines.size(); ++i)
+        r += "  " + lines[i] + "\n";
+    return r;
 }

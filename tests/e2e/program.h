@@ -16,6 +16,9 @@ using Clock = std::chrono::steady_clock;
 double settle();
 
 // Runs a helper tool to its end and returns its standard output; status receives its exit status.
+// While a Program runs that the test has not waited for, the tools are about its window: when it has
+// ended by itself before a tool starts, or during one that does not end within settle() after it,
+// run_tool throws std::runtime_error with Program::report(), which fails the test at once.
 std::string run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& env, int* status);
 
 // The command that starts the program: YARDLOOP_E2E_COMMAND, a shell command line ("exec" in front makes
@@ -53,11 +56,14 @@ public:
     std::string err() const;
     // The file the started process runs, while it runs.
     std::string exe() const;
+    // Whether it still runs or how it ended, and the last lines of its standard error.
+    std::string report();
 
 private:
     TempDir output_{"yardloop-e2e-program"};
     SpawnOptions options_;
     pid_t pid_ = -1;
     int status_ = -2;
+    int end_ = -2; // its end as waitpid gave it, once running() saw it
     std::string lsan_;
 };

@@ -274,7 +274,7 @@ void expect_same(const TempDir& dir, const std::string& text, const std::string&
     // "0x1pa") and an int out of range otherwise than glibc's. There the buffer sizes are compared
     // with loadOBJ's own result on the whole input, and loadOBJ's results with the Linux build's by
     // their dumps (YARDLOOP_READER_DUMP), which the Linux run has compared with glibc's reading.
-    expect_readers_give(path, run(loadOBJ, path), text, label);
+    expect_readers_give(path, run(loadOBJ, path), text, label, sizes);
     return;
 #endif
     expect_readers_give(path, run(loadOBJReference, path), text, label, sizes);

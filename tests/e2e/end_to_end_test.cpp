@@ -74,6 +74,8 @@ TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
 // test runs, with its exit status and the end of its standard error, instead of at every step's wait.
 TEST(Binary, ItsEndBeforeTheTestIsDoneFailsTheNextStepAtOnce)
 {
+    if (browser_session())
+        GTEST_SKIP() << "a page has no display to take away, so it does not end by itself at start";
     Program program(on_x11(nullptr)); // no display: it ends at once
     const auto deadline = Clock::now() + std::chrono::duration<double>(patience());
     while (program.running() && Clock::now() < deadline)
@@ -318,8 +320,14 @@ TEST_F(InSession, SpaceAndArrowKeysDoNotScrollThePage)
     if (screen->page_scroll() == -1)
         GTEST_SKIP() << "no page in this session";
     screen->keys(window, {"space", "Down", "Down", "Right", "Left", "Up", "space"});
+    // A scroll the keys made would show within a few frames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(screen->page_scroll(), 0);
+    // End does scroll the page: the keys above could have. The scroll may show a few frames later.
     screen->keys(window, {"End"});
+    const auto deadline = Clock::now() + std::chrono::duration<double>(settle());
+    while (screen->page_scroll() == 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_GT(screen->page_scroll(), 0) << "the page cannot scroll, so the keys could not have scrolled it";
 
     screen->keys(window, {"Escape"});

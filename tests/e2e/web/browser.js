@@ -38,7 +38,8 @@ function launch(extra = []) {
     executablePath: execFileSync("sh", ["-c", "command -v chromium"]).toString().trim(),
     headless: true,
     // WebGL on SwiftShader: a headless run has no GPU.
-    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", ...extra],
+    // Keys scroll the page at once, not over a few frames, so a scroll shows as soon as it happened.
+    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-smooth-scrolling", ...extra],
   });
 }
 

@@ -35,13 +35,12 @@ configure_file("${_packaging}/launcher.sh.in" "${PROJECT_BINARY_DIR}/packaging/y
 install(PROGRAMS "${PROJECT_BINARY_DIR}/packaging/yardloop" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 # Menu entry and its icons, one per hicolor size, made by scripts/pictures icons. The entry is named by
-# the reverse of the project's domain name, as the window's Wayland app id and X11 class are.
-set(_desktop_id example.c_seed_3ac50017.yardloop)
+# the window's id (YARDLOOP_APP_ID), the reverse of the project's domain name.
 install(FILES "${_packaging}/yardloop.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
-        RENAME "${_desktop_id}.desktop")
+        RENAME "${YARDLOOP_APP_ID}.desktop")
 # Software centres' listing (AppStream), under the desktop entry's id.
 install(FILES "${_packaging}/yardloop.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo"
-        RENAME "${_desktop_id}.metainfo.xml")
+        RENAME "${YARDLOOP_APP_ID}.metainfo.xml")
 foreach(size 48 64 128 256)
   install(FILES "${_packaging}/icons/yardloop-${size}.png"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME yardloop.png)

@@ -97,11 +97,10 @@ static bool StartGlfw()
 // again with every set of hints.
 static void IdentityHints()
 {
-    const char* id = "example.c_seed_3ac50017.yardloop";
     if (RunningGlfw34())
-        glfwWindowHintString(kHintWaylandAppId, id);
-    glfwWindowHintString(GLFW_X11_CLASS_NAME, id);
-    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, id);
+        glfwWindowHintString(kHintWaylandAppId, YARDLOOP_APP_ID);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, YARDLOOP_APP_ID);
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, YARDLOOP_APP_ID);
 }
 #else
 // In a web page GLFW starts on the page's canvas, which has no names of its own.

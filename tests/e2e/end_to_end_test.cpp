@@ -292,8 +292,7 @@ TEST(OtherLayouts, KeysActAsTheirLabelsSay)
         for (size_t i = 0; i < l.steps.size(); ++i) {
             const Step& s = l.steps[i];
             screen->keys(window, s.key_codes);
-            // The body's upper band and the cab show in every step; the top block only within the depth
-            // range.
+            // The body's upper band and the cab show at every step, the top block only in the depth range.
             const View v = orbit_view(s.azimuth, s.elevation);
             const glm::vec3 top(0.0f, 5.0f, -12.125f);
             const std::vector<Probe> probes = {

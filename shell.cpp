@@ -24,8 +24,34 @@ void update_eye()
                     static_cast<float>(r * std::cos(a) * std::sin(e)));
 }
 
-void key_callback(GLFWwindow* window, int key, int, int action, int)
+int key_of_name(const char* name, int key)
 {
+    // One byte of UTF-8 is one ASCII character; a letter of another script takes two or more.
+    if (name == nullptr || name[0] == '\0' || name[1] != '\0')
+        return key;
+    return name[0] >= 'a' && name[0] <= 'z' ? name[0] - 'a' + 'A' : name[0];
+}
+
+int label_key(int key, int scancode)
+{
+#ifdef __EMSCRIPTEN__
+    // The browser's key codes are the labels already, and there GLFW has no key names.
+    (void)scancode;
+    return key;
+#else
+    // GLFW names only the printable keys; one that has no code of its own has no name either.
+    if (key == GLFW_KEY_UNKNOWN)
+        return key;
+    return key_of_name(glfwGetKeyName(key, scancode), key);
+#endif
+}
+
+void key_callback(GLFWwindow* window, int key, int scancode, int action, int)
+{
+    // Keys go by their labels, so the keys table holds on any layout (on a French one the A key
+    // turns the view, not the key where a US keyboard has its A).
+    key = label_key(key, scancode);
+
     // Esc closes the window from either view.
     if (key == GLFW_KEY_ESCAPE)
         glfwSetWindowShouldClose(window, GLFW_TRUE);

@@ -33,6 +33,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "toy railway in a 3D window")
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_PACKAGE_FILE_NAME "yardloop-${PROJECT_VERSION}-win64")
 set(CPACK_STRIP_FILES ON)
+# The installer's licence page: the MIT licence, with the CRLF line ends that NSIS wants of a text file.
+configure_file("${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_BINARY_DIR}/packaging/LICENSE.txt" @ONLY
+               NEWLINE_STYLE CRLF)
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_BINARY_DIR}/packaging/LICENSE.txt")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CPackWindows.cmake")
 # The installer stores no file's date (each installed file is dated when it is installed), so the
 # same sources give the same installer; the zip's entries are dated SOURCE_DATE_EPOCH by cpack itself.

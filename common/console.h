@@ -7,8 +7,9 @@ void AttachTerminal();
 
 // Prints the message on standard output and waits for one character on standard input; where the
 // program has no standard input (a Windows program started from Explorer or a shortcut), a message
-// box shows the message and its OK stands in for the key.
-void PromptAndWait(const char* message);
+// box shows the message below earlier_line, the line printed before it that tells what it is about
+// (nullptr: none), and its OK stands in for the key.
+void PromptAndWait(const char* earlier_line, const char* message);
 
 // Prints the error on standard error; where that reaches nothing, a message box shows it too.
 void ReportError(const char* message);

@@ -5,7 +5,7 @@
 
 void AttachTerminal() {}
 
-void PromptAndWait(const char* message)
+void PromptAndWait(const char*, const char* message)
 {
     fputs(message, stdout);
     fflush(stdout); // seen before the wait, also when standard output is a pipe or a file

@@ -28,6 +28,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "common/console.h"
 #include "common/obj_floats.h"
@@ -505,6 +506,7 @@ bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4
     FILE* file = fopen(path, "rb"); // the bytes as they are, on every system
     if (file == nullptr) {
         PromptAndWait(
+            ("Loading OBJ file " + std::string(path) + "...").c_str(),
             "Impossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
         return false;
     }

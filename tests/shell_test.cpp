@@ -448,6 +448,55 @@ TEST_F(Shell, EscSetsTheCloseFlagFromEitherView)
     glfwSetWindowShouldClose(window, GLFW_FALSE);
 }
 
+// --- keys by their labels ---
+
+// The names GLFW gives keys on other layouts, and the key each one stands for.
+TEST(KeyOfName, TheLabelsLetterOrPunctuationElseTheKeyItself)
+{
+    const struct {
+        const char* what;
+        const char* name;
+        int key;
+        int label;
+    } cases[] = {
+        {"French A, where a US keyboard has its Q", "a", GLFW_KEY_Q, GLFW_KEY_A},
+        {"French Q, where a US keyboard has its A", "q", GLFW_KEY_A, GLFW_KEY_Q},
+        {"French Z, where a US keyboard has its W", "z", GLFW_KEY_W, GLFW_KEY_Z},
+        {"French W, where a US keyboard has its Z", "w", GLFW_KEY_Z, GLFW_KEY_W},
+        {"German Z, where a US keyboard has its Y", "z", GLFW_KEY_Y, GLFW_KEY_Z},
+        {"German Y, where a US keyboard has its Z", "y", GLFW_KEY_Z, GLFW_KEY_Y},
+        {"a name in upper case", "D", GLFW_KEY_D, GLFW_KEY_D},
+        {"Dvorak's comma, where a US keyboard has its W", ",", GLFW_KEY_W, GLFW_KEY_COMMA},
+        {"French digit row: no key of that name", "&", GLFW_KEY_1, '&'},
+        {"French digit row: a letter outside ASCII", "\xc3\xa9", GLFW_KEY_2, GLFW_KEY_2},
+        {"a Cyrillic letter where a US keyboard has its A", "\xd1\x84", GLFW_KEY_A, GLFW_KEY_A},
+        {"two characters", "ab", GLFW_KEY_S, GLFW_KEY_S},
+        {"an empty name", "", GLFW_KEY_X, GLFW_KEY_X},
+        {"no name: Space", nullptr, GLFW_KEY_SPACE, GLFW_KEY_SPACE},
+        {"no name: Esc", nullptr, GLFW_KEY_ESCAPE, GLFW_KEY_ESCAPE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(key_of_name(c.name, c.key), c.label) << c.what;
+}
+
+// On the US layout of the test's X server every key is its own label, as GLFW names it, so the
+// callback acts as before; keys without a name (or a code) go by their code.
+TEST_F(Shell, OnAUsLayoutEveryKeyIsItsOwnLabel)
+{
+    for (int k = GLFW_KEY_A; k <= GLFW_KEY_Z; ++k)
+        EXPECT_EQ(label_key(k, glfwGetKeyScancode(k)), k)
+            << "key " << char(k) << " is named \"" << (glfwGetKeyName(k, 0) ? glfwGetKeyName(k, 0) : "")
+            << "\": this X server's layout is not US";
+    for (int k : {GLFW_KEY_SPACE, GLFW_KEY_ESCAPE, GLFW_KEY_COMMA, GLFW_KEY_0, GLFW_KEY_LEFT})
+        EXPECT_EQ(label_key(k, glfwGetKeyScancode(k)), k) << "key " << k;
+    // A key without a code is not asked for a name, which GLFW would answer with an error.
+    glfwGetError(nullptr);
+    EXPECT_EQ(label_key(GLFW_KEY_UNKNOWN, 0), GLFW_KEY_UNKNOWN);
+    EXPECT_EQ(glfwGetError(nullptr), GLFW_NO_ERROR);
+    // GLFW names a key by the scancode it has for it: the callback's scancode (0 here) is not used.
+    EXPECT_EQ(label_key(GLFW_KEY_W, 0), GLFW_KEY_W);
+}
+
 TEST_F(Shell, MouseButtonsChangeNothing)
 {
     azimuth = 12.0f;

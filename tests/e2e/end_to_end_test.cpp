@@ -249,6 +249,67 @@ TEST_F(InSession, EndToEndKeysAndPixels)
     expect_startup_output(program->out());
 }
 
+// Keys go by their labels on other layouts: the keys are typed by their place on the keyboard (X11
+// key codes), and what they do is what their label says. Each layout's keys, in taps:
+// - French (AZERTY): the Q key (where a US keyboard has its A) once, then A three times; Z (the US
+//   W) once, then W (the US Z) three times: azimuth 12, elevation 102, as A and W alone give.
+// - German (QWERTZ): X 15 times takes the radius to 9, far enough that the depth range clips the top
+//   block away; Y (the US Z) 15 times leaves it so, and A three times turns the view (so the Y taps
+//   are seen to be done); Z (the US Y) 15 times brings the radius back, and the block with it.
+TEST(OtherLayouts, KeysActAsTheirLabelsSay)
+{
+    struct Step {
+        std::vector<std::string> key_codes;
+        double azimuth, elevation;
+        bool top_block_clipped;
+    };
+    const auto times = [](int n, const std::string& code) { return std::vector<std::string>(n, code); };
+    const auto joined_keys = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    // Key codes of the places: 24 AD01, 25 AD02, 29 AD06, 38 AC01, 52 AB01, 53 AB02.
+    const struct {
+        const char* layout;
+        std::vector<Step> steps;
+    } layouts[] = {
+        {"fr", {{joined_keys({{"38"}, times(3, "24"), {"25"}, times(3, "52")}), 12.0, 102.0, false}}},
+        {"de",
+         {{times(15, "53"), 0.0, 90.0, true},
+          {joined_keys({times(15, "52"), times(3, "38")}), 12.0, 90.0, true},
+          {times(15, "29"), 12.0, 90.0, false}}},
+    };
+    for (const auto& l : layouts) {
+        std::unique_ptr<Screen> screen = new_screen();
+        ASSERT_EQ(screen->failure(), "");
+        if (!screen->set_layout(l.layout))
+            GTEST_SKIP() << "this session cannot change its keyboard's layout";
+        Program program(screen->program_env());
+        const std::string window = screen->find_window(program);
+        ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\"; " << program.report();
+        for (size_t i = 0; i < l.steps.size(); ++i) {
+            const Step& s = l.steps[i];
+            screen->keys(window, s.key_codes);
+            // The body's upper band and the cab show at every step, the top block only in the depth range.
+            const View v = orbit_view(s.azimuth, s.elevation);
+            const glm::vec3 top(0.0f, 5.0f, -12.125f);
+            const std::vector<Probe> probes = {
+                at(v, "body", {0.0f, 1.75f, 2.0f}, red),
+                at(v, "cab", {0.0f, 2.475f, 2.0f}, green),
+                s.top_block_clipped ? at(v, "top block, clipped away", top, white)
+                                    : at(v, "top block", top, light_blue),
+            };
+            const std::string name = std::string("e2e_layout_") + l.layout + "_" + std::to_string(i + 1);
+            const std::vector<std::string> failed = screen->wait_for(window, probes, name);
+            EXPECT_TRUE(failed.empty()) << l.layout << " layout, step " << i + 1 << ":" << joined(failed);
+        }
+        screen->keys(window, {"Escape"});
+        EXPECT_EQ(program.wait(patience()), 0) << l.layout;
+    }
+}
+
 // A held key acts on its press, on each repeat and on its release: A held for four repeats turns the
 // camera six steps, and three taps of D (two steps each) bring back the very picture of the start.
 TEST_F(InSession, HeldKeyActsOnPressRepeatsAndRelease)

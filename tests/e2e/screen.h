@@ -33,6 +33,10 @@ public:
     virtual std::string expected_identity() const = 0;
     virtual bool grab(const std::string& window, Image& img) = 0;
     virtual void keys(const std::string& window, const std::vector<std::string>& names) = 0;
+    // Gives the server's keyboard an XKB layout (setxkbmap's name: fr, de) for the programs started
+    // after; false where this session cannot. There keys() also takes a number: the key code of a
+    // key's place on the keyboard, whatever its label.
+    virtual bool set_layout(const std::string&) { return false; }
     // False when the window could not be resized; resizable() false when this session cannot.
     virtual bool resize(const std::string& window, int width, int height) = 0;
     virtual bool resizable() const { return true; }

@@ -84,6 +84,15 @@ public:
         EXPECT_EQ(status, 0) << "xdotool key failed";
     }
 
+    // setxkbmap on this server alone; xdotool takes a number among the keys as a key code.
+    bool set_layout(const std::string& layout) override
+    {
+        int status = 0;
+        tool({"setxkbmap", layout}, &status);
+        return status == 0 &&
+               tool({"setxkbmap", "-query"}).find("layout:     " + layout + "\n") != std::string::npos;
+    }
+
     bool resize(const std::string& window, int width, int height) override
     {
         int status = 0;

@@ -26,11 +26,14 @@ foreach(_target glm::glm FastFloat::fast_float)
   set_target_properties(${_target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_web_headers}")
 endforeach()
 
-# Exceptions are on, so that running out of memory is the reader's own failed load and not an abort;
-# memory grows as a large model needs it. Linked into every target through yl_warnings.
+# Exceptions are on, so that running out of memory is the reader's own failed load and not an abort:
+# WebAssembly's own (-fwasm-exceptions), smaller and faster than those emulated in JavaScript. Memory
+# grows as a large model needs it. The code is optimised for size, across files at the link (-flto),
+# with emmalloc, smaller than the default allocator. Linked into every target through yl_warnings, so
+# that the reader's tests under node run the code as the page does.
 add_library(yl_web INTERFACE)
-target_compile_options(yl_web INTERFACE -fexceptions)
-target_link_options(yl_web INTERFACE -fexceptions -sALLOW_MEMORY_GROWTH=1)
+target_compile_options(yl_web INTERFACE -fwasm-exceptions -Oz -flto)
+target_link_options(yl_web INTERFACE -fwasm-exceptions -Oz -flto -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1)
 
 # The optimizer that runs at the link step is a node script that needs acorn: Debian's node finds
 # Debian's copy by itself, another node on the PATH only through NODE_PATH.
@@ -52,6 +55,8 @@ function(yardloop_web_page target)
     -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     # exit() ends the run with its status (memory growth and exceptions come with yl_web).
     -sEXIT_RUNTIME=1
+    # A page only: none of the code that would run it under node or in a worker.
+    -sENVIRONMENT=web
     # Emscripten 3.1.6's HTML minifier crashes; the page is small as it is.
     -sMINIFY_HTML=0
     "--shell-file=${_shell}"

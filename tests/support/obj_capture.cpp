@@ -18,11 +18,21 @@
 // Under node with the host's files, dup and dup2 reopen a descriptor's path, which standard output
 // and an unlinked temporary file do not have, and close the host's descriptor under the one they
 // replace. There standard output's entry in the file table is swapped instead: for fd >= 0 it becomes
-// a copy of fd's entry with a position of its own, for fd < 0 the entry it held at first.
+// a copy of fd's entry with a position of its own, for fd < 0 the entry it held at first. The copy
+// keeps the entry's class, whose accessors later Emscripten releases read the flags and position
+// through, from a record (shared) that the copy gets a copy of.
 EM_JS(void, point_stdout_at, (int fd), {
     if (!Module.firstStdout)
         Module.firstStdout = FS.streams[1];
-    FS.streams[1] = fd < 0 ? Module.firstStdout : Object.assign({}, FS.streams[fd], {fd : 1});
+    if (fd < 0) {
+        FS.streams[1] = Module.firstStdout;
+        return;
+    }
+    var from = FS.streams[fd];
+    var copy = Object.assign(Object.create(Object.getPrototypeOf(from)), from, {fd : 1});
+    if (from.shared)
+        copy.shared = Object.assign({}, from.shared);
+    FS.streams[1] = copy;
 });
 #endif
 

@@ -17,13 +17,14 @@ const TYPES = {
 };
 
 // The folder's files, and nothing above it, on 127.0.0.1 at a free port, at the address's root or below
-// prefix ("/yardloop/", say). answer(name, file) may stand in for a file: it returns { status, type, body }
+// prefix ("/yardloop/", say; its page also at "/yardloop", without a redirect). answer(name, file) may stand in for a file: it returns { status, type, body }
 // or nothing for the file as it is.
 function serve(folder, { prefix = "/", answer = () => null } = {}) {
   const root = path.resolve(folder);
   const server = http.createServer((req, res) => {
     const address = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
-    const name = !address.startsWith(prefix) ? null : address === prefix ? "index.html" : address.slice(prefix.length);
+    const page = address === prefix || address + "/" === prefix;
+    const name = page ? "index.html" : address.startsWith(prefix) ? address.slice(prefix.length) : null;
     const file = name === null ? "" : path.join(root, name);
     const own = file.startsWith(root + path.sep) && fs.existsSync(file) && fs.statSync(file).isFile();
     const given = name === null ? null : answer(name, own ? file : null);
@@ -63,8 +64,9 @@ function which(program) {
 }
 
 // Debian's chromium (default) or firefox-esr from PATH (puppeteer-core brings no browser), headless,
-// with more switches for chromium. The browser's close() also stops firefox's X server.
-async function launch(name = "chromium", extra = []) {
+// with more switches for chromium; webgl2 false turns WebGL 2 off in either. The browser's close() also
+// stops firefox's X server.
+async function launch(name = "chromium", extra = [], { webgl2 = true } = {}) {
   if (name === "firefox") {
     const x = await privateX();
     const browser = await puppeteer.launch({
@@ -80,6 +82,7 @@ async function launch(name = "chromium", extra = []) {
         "app.update.auto": false,
         // The page's scrolls show at once, not over a few frames.
         "general.smoothScroll": false,
+        "webgl.enable-webgl2": webgl2,
       },
     });
     const close = browser.close.bind(browser);
@@ -97,7 +100,7 @@ async function launch(name = "chromium", extra = []) {
     // No sandbox, as under root it would not start (a test browser opening this machine's pages only).
     // WebGL on SwiftShader: a headless run has no GPU.
     // Keys scroll the page at once, not over a few frames, so a scroll shows as soon as it happened.
-    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-smooth-scrolling", ...extra],
+    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-smooth-scrolling", ...(webgl2 ? [] : ["--disable-webgl2"]), ...extra],
   });
 }
 

@@ -11,7 +11,8 @@
 // YARDLOOP_WEB_FAULT: how the page is opened or served wrong: "file" (from file://), "no-final-slash"
 //   (at /yardloop, its folder being /yardloop/), "missing NAME", "page NAME" (the page served in place
 //   of NAME, as a server that answers every address with it), "cut NAME" (its first half only),
-//   "rename NAME FROM TO" (FROM replaced by TO in it), "no-webgl2" (a browser without WebGL 2 at all).
+//   "rename NAME FROM TO" (FROM replaced by TO in it), "webgl2-off" (the browser's WebGL 2 turned off),
+//   "no-webgl2" (a browser without WebGL 2 at all, as an older one).
 // YARDLOOP_WEB_STATUS: a file that receives the page's last status line when the run ends.
 "use strict";
 
@@ -22,10 +23,11 @@ const { launch, serve } = require("./browser");
 
 // The X key names the test speaks, as the browser's keyboard names them.
 function browserKey(name) {
-  return { space: "Space", Up: "ArrowUp", Down: "ArrowDown", Left: "ArrowLeft", Right: "ArrowRight" }[name] || name;
+  return { space: " ", Up: "ArrowUp", Down: "ArrowDown", Left: "ArrowLeft", Right: "ArrowRight" }[name] || name;
 }
 // The on-screen button of a key the test names ("space", "a").
 function button(name) {
+  if (name === "canvas") return "#canvas";
   return '#keys button[data-key="' + (name === "space" ? "Space" : name.toUpperCase()) + '"]';
 }
 
@@ -66,7 +68,8 @@ async function main() {
   const server = await serve(folder, { prefix, answer: faultyAnswer(fault, folder) });
   const browser = await launch(
     process.env.YARDLOOP_WEB_BROWSER || "chromium",
-    (process.env.YARDLOOP_WEB_BROWSER_ARGS || "").split(" ").filter((a) => a)
+    (process.env.YARDLOOP_WEB_BROWSER_ARGS || "").split(" ").filter((a) => a),
+    { webgl2: fault !== "webgl2-off" }
   );
   const page = await browser.newPage();
   // Less high than the page, so that the page could scroll.
@@ -83,10 +86,17 @@ async function main() {
     });
   }
 
+  // The address opened, as the page's own messages name it.
+  const address = "http://127.0.0.1:" + server.address().port;
+  const opened =
+    fault === "file" ? "file://" + path.resolve(folder, page_name)
+    : fault === "no-final-slash" ? address + "/yardloop"
+    : address + "/" + page_name;
+
   // The program's two streams, as the page's shell writes them to the console; the browser's own
   // messages (a resource not found, say) come from elsewhere.
   page.on("console", (message) => {
-    if ((message.location() || {}).url !== page.url()) return;
+    if ((message.location() || {}).url !== opened) return;
     if (message.type() === "log") line(process.stdout, message.text());
     else if (message.type() === "error") line(process.stderr, message.text());
   });
@@ -95,9 +105,11 @@ async function main() {
   // The key events the page's window receives, counted by the commands that press buttons.
   const countKeys = () =>
     page.evaluate(() => {
+      if (!window.yardloopTestKeys) {
+        for (const type of ["keydown", "keyup"])
+          window.addEventListener(type, () => (window.yardloopTestKeys[type.slice(3)] += 1), { capture: true });
+      }
       window.yardloopTestKeys = { down: 0, up: 0 };
-      for (const type of ["keydown", "keyup"])
-        window.addEventListener(type, () => (window.yardloopTestKeys[type.slice(3)] += 1), { capture: true });
     });
   const keysCounted = () => page.evaluate(() => window.yardloopTestKeys.down + " " + window.yardloopTestKeys.up);
   const centre = async (selector) => {
@@ -113,12 +125,16 @@ async function main() {
 
   const status = () => page.$eval("#status", (s) => s.dataset.state + " " + s.textContent);
   const commands = {
-    // Waits for the page to leave its loading state; "running" once the program has started.
+    // Waits for the page to leave its loading state, and for a program that runs to end its first frame;
+    // "running" once the program has started.
     async window() {
-      await page.waitForFunction(() => document.getElementById("status").dataset.state !== "loading", {
-        timeout: 0,
-        polling: 50,
-      });
+      await page.waitForFunction(
+        () => {
+          const state = document.getElementById("status").dataset.state;
+          return state !== "loading" && (!/^(running|error)$/.test(state) || window.yardloopFirstFrame);
+        },
+        { timeout: 0, polling: 50 }
+      );
       return await status();
     },
     async title() {
@@ -157,8 +173,8 @@ async function main() {
       await page.keyboard.up(key);
       return "";
     },
-    // Taps on the keys' buttons, with a finger on a touch screen, else with the mouse; answers the
-    // key-downs and key-ups the page received.
+    // Taps on the keys' buttons (or on "canvas"), with a finger on a touch screen, else with the mouse;
+    // answers the key-downs and key-ups the page received.
     async tap(...names) {
       await countKeys();
       for (const name of names) {
@@ -283,10 +299,7 @@ async function main() {
   });
   if (process.env.YARDLOOP_WEB_CONTROL) control.listen(process.env.YARDLOOP_WEB_CONTROL);
 
-  const address = "http://127.0.0.1:" + server.address().port;
-  if (fault === "file") await page.goto("file://" + path.resolve(folder, page_name));
-  else if (fault === "no-final-slash") await page.goto(address + "/yardloop");
-  else await page.goto(address + "/" + page_name);
+  await page.goto(opened);
   const handle = await page.waitForFunction(() => window.yardloopExitStatus !== undefined, {
     timeout: 0,
     polling: 50,

@@ -141,12 +141,12 @@ TEST(Page, OnAPhoneTheButtonsGiveTheKeyboardsPictures)
     page.screen->keys(page.window, {"a", "a", "a", "w", "w", "w"});
     EXPECT_TRUE(page.settled().rgb == tapped.rgb) << "the keyboard's A and W did not give the taps' picture";
 
-    // A held for 1.2 s, then the finger slides 150 px up, off the button: one press, repeats, one release
-    // when it leaves; the keyboard's D held for as many repeats undoes it.
+    // A held for 1.2 s, then the finger slides 150 px up, off the button: one press, repeats, and one
+    // release as it leaves, before it is lifted; the keyboard's D held for as many repeats undoes it.
     const std::vector<double> held = numbers_of(page.screen->ask_page("press a 1200 150"));
     ASSERT_EQ(held.size(), 4u);
     EXPECT_GE(held[0], 10.0) << "key-downs while A's button was held: the repeats did not come";
-    EXPECT_EQ(held[1], 1.0) << "key-ups of A's button";
+    EXPECT_EQ(held[1], 1.0) << "key-ups of A's button once the finger had left it";
     EXPECT_EQ(held[2], 0.0) << "the page scrolled while a button was held";
     EXPECT_EQ(held[3], 0.0) << "text was selected while a button was held";
     EXPECT_FALSE(page.settled().rgb == tapped.rgb) << "A's held button did not turn the camera";

@@ -187,7 +187,8 @@ async function main() {
     },
     // A key's button held for the given milliseconds; with a distance, the finger (or mouse) then moves
     // that far up, off the button, and is lifted after as long again. Answers the key-downs and key-ups
-    // the page received, how far the page scrolled and how much text is selected.
+    // the page received before the finger was lifted, how far the page scrolled and how much text is
+    // selected.
     async press(name, ms, away = "0") {
       await countKeys();
       const at = await centre(button(name));
@@ -204,12 +205,13 @@ async function main() {
         else await input.move(at.x, at.y - Number(away), { steps: 5 });
         await sleep(Number(ms));
       }
+      const counted = await keysCounted();
+      const after = await page.evaluate(() => window.scrollY + " " + String(window.getSelection()).length);
       if (screen.hasTouch) await page.touchscreen.touchEnd();
       else await page.mouse.up();
       await sleep(100);
-      const after = await page.evaluate(() => window.scrollY + " " + String(window.getSelection()).length);
       const [y, selected] = after.split(" ").map(Number);
-      return (await keysCounted()) + " " + (y - scrolled) + " " + selected;
+      return counted + " " + (y - scrolled) + " " + selected;
     },
     // Where things are: the canvas's box (CSS pixels on the page), its drawing buffer, the pixel ratio,
     // the page's width against the window's, the keys' table's place and its smallest button.

@@ -3,6 +3,7 @@
 // the failures a user meets when the page or its files cannot be had, said with what to do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -297,8 +298,8 @@ TEST(Page, AFailedStartNamesWhatFailedAndTheFix)
         for (const std::string& words : c.says)
             EXPECT_NE(status.find(words), std::string::npos) << c.fault << ": " << status;
         // The console has the same words (after the program's own error line, where it wrote one).
-        EXPECT_NE(program.err().find(status.substr(std::string("failed ").size())), std::string::npos)
-            << c.fault << ": " << program.err();
+        const std::string words = status.substr(std::min(status.size(), std::string("failed ").size()));
+        EXPECT_NE(program.err().find(words), std::string::npos) << c.fault << ": " << program.err();
         EXPECT_EQ(program.out(), "") << c.fault;
     }
 }

@@ -1,5 +1,5 @@
-// The session in a web page: headless chromium or firefox, driven by tests/e2e/web/driver.js, which the test starts as
-// the program; keys, pictures and resizes go to the driver over a Unix socket.
+// The session in a web page: headless chromium or firefox, driven by tests/e2e/web/driver.js, which the test
+// starts as the program; keys, pictures and resizes go to the driver over a Unix socket.
 #include "tests/e2e/screen.h"
 
 #include <poll.h>

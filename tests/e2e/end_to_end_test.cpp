@@ -151,9 +151,11 @@ TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
         const size_t space = boxes.find(' ');
         EXPECT_EQ(boxes.substr(0, space), boxes.substr(space + 1)) << "the canvas's box before and after Esc";
         int status = 0;
-        const std::string ppm = run_tool({"convert", "e2e_after_escape.png", "-depth", "8", "ppm:-"}, environment(), &status);
+        const std::string ppm =
+            run_tool({"convert", "e2e_after_escape.png", "-depth", "8", "ppm:-"}, environment(), &status);
         EXPECT_TRUE(status == 0 && parse_ppm(ppm, after) && after.rgb == before.rgb)
-            << "after Esc the canvas no longer shows its last picture (" << after.width << "x" << after.height << ")";
+            << "after Esc the canvas no longer shows its last picture (" << after.width << "x" << after.height
+            << ")";
     } else {
         screen->keys(window, {"Escape"});
     }
@@ -172,13 +174,15 @@ TEST(Browser, WithoutWebGL2ItSaysSoAndExitsOne)
 {
     if (!browser_session())
         GTEST_SKIP() << "a browser session's test";
-    const std::string says = "Yardloop could not start: this browser has no WebGL 2, which Yardloop draws with: "
-                             "open the page in a browser with WebGL 2 turned on";
+    const std::string says =
+        "Yardloop could not start: this browser has no WebGL 2, which Yardloop draws with: "
+        "open the page in a browser with WebGL 2 turned on";
     // Firefox with WebGL 2 turned off has no WebGL2RenderingContext either: the program does not start.
     const std::string program_line = "ERROR: could not open window with GLFW3";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"webgl2-off", web_browser() == "firefox" ? says + ".\n"
-                                                  : program_line + "\n" + says + " (" + program_line + ").\n"},
+        {"webgl2-off", web_browser() == "firefox"
+                           ? says + ".\n"
+                           : program_line + "\n" + says + " (" + program_line + ").\n"},
         {"no-webgl2", says + ".\n"},
     };
     for (const auto& c : cases) {

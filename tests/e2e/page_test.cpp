@@ -164,7 +164,8 @@ TEST(Page, OnAPhoneTheButtonsGiveTheKeyboardsPictures)
     EXPECT_FALSE(paused.rgb == tapped.rgb) << "the train did not move after Space's button";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     page.screen->ask_page("tap canvas");
-    EXPECT_TRUE(page.settled().rgb == paused.rgb) << "the train moved after Space's second tap, or the tap on the picture acted";
+    EXPECT_TRUE(page.settled().rgb == paused.rgb)
+        << "the train moved after Space's second tap, or the tap on the picture acted";
 
     page.escape();
 }
@@ -267,14 +268,16 @@ TEST(Page, NoShaderProgramIsOnTheStatusLine)
 {
     SKIP_UNLESS_BROWSER();
     Page page({"", "rename yardloop.js /default.frag /nothing.frag"});
-    const std::string line = "ERROR: no shader program from ../default.vert and ../default.frag: nothing can be drawn";
+    const std::string line =
+        "ERROR: no shader program from ../default.vert and ../default.frag: nothing can be drawn";
     EXPECT_EQ(page.screen->ask_page("status"), "error " + line);
     page.escape();
     EXPECT_EQ(page.program->err(), line + "\n");
 }
 
 // A page opened so that its program cannot start ends at once with status 1, its status line and the
-// console naming what failed and what to do. (A browser without WebGL 2: Browser.WithoutWebGL2ItSaysSoAndExitsOne.)
+// console naming what failed and what to do. (A browser without WebGL 2:
+// Browser.WithoutWebGL2ItSaysSoAndExitsOne.)
 TEST(Page, AFailedStartNamesWhatFailedAndTheFix)
 {
     SKIP_UNLESS_BROWSER();
@@ -283,9 +286,14 @@ TEST(Page, AFailedStartNamesWhatFailedAndTheFix)
         std::vector<std::string> says;
     };
     const std::vector<Case> cases = {
-        {"file", {"the page was opened from a file", "serve the folder with any web server, for example `python3 -m http.server`"}},
-        {"no-final-slash", {"yardloop.", "could not be loaded: the server answered 404", "add the final / (http://127.0.0.1:", "/yardloop/)"}},
-        {"missing yardloop.data", {"yardloop.data could not be loaded: the server answered 404", "serve the whole folder"}},
+        {"file",
+         {"the page was opened from a file",
+          "serve the folder with any web server, for example `python3 -m http.server`"}},
+        {"no-final-slash",
+         {"yardloop.", "could not be loaded: the server answered 404",
+          "add the final / (http://127.0.0.1:", "/yardloop/)"}},
+        {"missing yardloop.data",
+         {"yardloop.data could not be loaded: the server answered 404", "serve the whole folder"}},
         {"page yardloop.wasm", {"yardloop.wasm is no WebAssembly but", "served as text/html"}},
         {"cut yardloop.wasm", {"yardloop.wasm is broken: "}},
     };

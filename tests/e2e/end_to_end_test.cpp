@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,12 @@ TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
     }
 
     if (browser_session()) {
+        // The browser asked for, as it names itself.
+        std::string browser = screen->ask_page("browser");
+        for (char& c : browser)
+            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(browser.find(web_browser() == "firefox" ? "firefox" : "chrome"), std::string::npos)
+            << browser;
         // After Esc the canvas keeps its place and size on the page, and its last picture.
         Image before, after;
         ASSERT_TRUE(screen->grab(window, before));

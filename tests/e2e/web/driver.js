@@ -146,6 +146,10 @@ async function main() {
     async status() {
       return await status();
     },
+    // The browser's name and version, as it tells them.
+    async browser() {
+      return (await browser.version()).replace(/\s+/g, "_");
+    },
     async scroll() {
       return await page.evaluate(() => String(window.scrollY));
     },

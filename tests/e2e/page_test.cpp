@@ -131,6 +131,7 @@ TEST(Page, OnAPhoneTheButtonsGiveTheKeyboardsPictures)
     EXPECT_GE(button[0], 40.0) << layout;
     EXPECT_GE(button[1], 40.0) << layout;
     EXPECT_EQ(value_of(layout, "buttons"), "9") << layout;
+    EXPECT_EQ(value_of(layout, "names"), "Space,O,P,A,D,W,S,X,Z") << layout;
 
     // Taps of A and W, then the keyboard's D and S back to the start, and its A and W to the taps' picture.
     const Image start = page.settled();
@@ -170,9 +171,9 @@ TEST(Page, OnAPhoneTheButtonsGiveTheKeyboardsPictures)
     page.escape();
 }
 
-// At a pixel ratio of 2 the drawing buffer is 1280x960 behind the 640x480 box, and its pictures are a
-// 1280x960 rendering's at a ratio of 1 to the pixel: at start, turned and in the riding view, also after
-// the ratio went to 1 and back.
+// At a pixel ratio of 2 (on a wide screen, the keys beside the picture) the drawing buffer is 1280x960
+// behind the 640x480 box, and its pictures are a 1280x960 rendering's at a ratio of 1 to the pixel: at
+// start, turned and in the riding view, also after the ratio went to 1 and back.
 TEST(Page, AtPixelRatioTwoThePicturesAreA1280x960Rendering)
 {
     SKIP_UNLESS_BROWSER();
@@ -184,6 +185,12 @@ TEST(Page, AtPixelRatioTwoThePicturesAreA1280x960Rendering)
         const std::string layout = page.layout_with_buffer("1280x960");
         EXPECT_EQ(value_of(layout, "buffer"), "1280x960") << layout;
         EXPECT_EQ(value_of(layout, "box").substr(0, 7), "640x480") << layout;
+        // On a wide screen the keys are beside the picture.
+        const std::vector<double> box = numbers_of(value_of(layout, "box")),
+                                  keys = numbers_of(value_of(layout, "keys"));
+        ASSERT_EQ(box.size(), 4u) << layout;
+        ASSERT_EQ(keys.size(), 2u) << layout;
+        EXPECT_GE(keys[0], box[2] + box[0]) << "the keys are not beside the picture: " << layout;
         const View start = orbit_view(0.0, 90.0, 1280, 960);
         EXPECT_TRUE(page.screen
                         ->wait_for(page.window, {at(start, "top block", {0.0f, 5.0f, -12.125f}, light_blue)},

@@ -218,7 +218,8 @@ async function main() {
       return counted + " " + (y - scrolled) + " " + selected;
     },
     // Where things are: the canvas's box (CSS pixels on the page), its drawing buffer, the pixel ratio,
-    // the page's width against the window's, the keys' table's place and its smallest button.
+    // the page's width against the window's, the keys' table's place, its smallest button, and the
+    // buttons' count and names (their text, which is what a screen reader says).
     async layout() {
       return await page.evaluate(() => {
         const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
@@ -232,6 +233,7 @@ async function main() {
           "keys=" + keys.left + "+" + keys.top,
           "button=" + Math.min(...sizes.map((s) => s.width)) + "x" + Math.min(...sizes.map((s) => s.height)),
           "buttons=" + sizes.length,
+          "names=" + [...document.querySelectorAll("#keys button")].map((b) => b.textContent.trim()).join(","),
         ].join(" ");
       });
     },

@@ -1,6 +1,9 @@
 // The program's start-up once its window is open, and one pass of its frame loop.
 #include "app.h"
 
+#include <cstdio>
+
+#include "common/console.h"
 #include "common/utils.h"
 #include "geometry.h"
 #include "scene.h"
@@ -18,6 +21,12 @@ static void build_program()
         {GL_NONE, nullptr, 0},
     };
     default_program = LoadShaders(shaders);
+    if (default_program == 0) {
+        char message[512];
+        snprintf(message, sizeof message, "ERROR: no shader program from %s and %s: nothing can be drawn\n",
+                 default_vertex_shader, default_frag_shader);
+        ReportError(message);
+    }
     look_up_locations(default_program);
 }
 

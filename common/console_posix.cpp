@@ -3,6 +3,19 @@
 
 #include <cstdio>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// On a web page the error also goes to the page's status line, where the page has one (Module.reportError).
+#ifdef EM_JS_DEPS
+EM_JS_DEPS(yardloop_console, "$UTF8ToString");
+#endif
+EM_JS(void, report_on_page, (const char* message), {
+    if (Module["reportError"])
+        Module["reportError"](UTF8ToString(message));
+});
+#endif
+
 void AttachTerminal() {}
 
 void PromptAndWait(const char*, const char* message)
@@ -19,4 +32,7 @@ void PromptAndWait(const char*, const char* message)
 void ReportError(const char* message)
 {
     fputs(message, stderr);
+#ifdef __EMSCRIPTEN__
+    report_on_page(message);
+#endif
 }

@@ -1,5 +1,5 @@
-// The session in a web page: headless chromium, driven by tests/e2e/web/driver.js, which the test starts as
-// the program; keys, pictures and resizes go to the driver over a Unix socket.
+// The session in a web page: headless chromium or firefox, driven by tests/e2e/web/driver.js, which the test
+// starts as the program; keys, pictures and resizes go to the driver over a Unix socket.
 #include "tests/e2e/screen.h"
 
 #include <poll.h>
@@ -25,9 +25,9 @@ namespace {
 // page tells its title and size, not an app id.
 class BrowserScreen : public Screen {
 public:
-    explicit BrowserScreen(const std::string& browser_args)
+    explicit BrowserScreen(const PageOptions& options)
         : dir_("end_to_end_test_browser"), control_(dir_.path() + "/control"),
-          status_(dir_.path() + "/status"), browser_args_(browser_args)
+          status_(dir_.path() + "/status"), options_(options)
     {
         env_ = environment();
     }
@@ -41,7 +41,8 @@ public:
     {
         return {{"YARDLOOP_WEB_CONTROL", control_.c_str()},
                 {"YARDLOOP_WEB_STATUS", status_.c_str()},
-                {"YARDLOOP_WEB_BROWSER_ARGS", browser_args_.c_str()}};
+                {"YARDLOOP_WEB_SCREEN", options_.screen.empty() ? nullptr : options_.screen.c_str()},
+                {"YARDLOOP_WEB_FAULT", options_.fault.empty() ? nullptr : options_.fault.c_str()}};
     }
     std::string log() const override { return "the page's last status: " + read_file(status_); }
     bool tells_identity() const override { return false; }
@@ -93,6 +94,12 @@ public:
     {
         return ask("resize " + std::to_string(width) + " " + std::to_string(height)) == "ok ";
     }
+    std::string ask_page(const std::string& command) override
+    {
+        const std::string reply = ask(command);
+        EXPECT_EQ(reply.rfind("ok ", 0), 0u) << command << ": " << (reply.empty() ? "no answer" : reply);
+        return answer(reply);
+    }
 
 private:
     int connect_control() const
@@ -131,13 +138,14 @@ private:
     static std::string answer(const std::string& reply) { return reply.size() > 3 ? reply.substr(3) : ""; }
 
     TempDir dir_;
-    std::string control_, status_, browser_args_;
+    std::string control_, status_;
+    PageOptions options_;
     int fd_ = -1;
 };
 
 } // namespace
 
-std::unique_ptr<Screen> new_browser_screen(const std::string& browser_args)
+std::unique_ptr<Screen> new_browser_screen(const PageOptions& options)
 {
-    return std::make_unique<BrowserScreen>(browser_args);
+    return std::make_unique<BrowserScreen>(options);
 }

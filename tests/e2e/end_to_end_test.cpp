@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -143,7 +144,28 @@ TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
         }
     }
 
-    screen->keys(window, {"Escape"});
+    if (browser_session()) {
+        // The browser asked for, as it names itself.
+        std::string browser = screen->ask_page("browser");
+        for (char& c : browser)
+            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(browser.find(web_browser() == "firefox" ? "firefox" : "chrome"), std::string::npos)
+            << browser;
+        // After Esc the canvas keeps its place and size on the page, and its last picture.
+        Image before, after;
+        ASSERT_TRUE(screen->grab(window, before));
+        const std::string boxes = screen->ask_page("escape e2e_after_escape.png");
+        const size_t space = boxes.find(' ');
+        EXPECT_EQ(boxes.substr(0, space), boxes.substr(space + 1)) << "the canvas's box before and after Esc";
+        int status = 0;
+        const std::string ppm =
+            run_tool({"convert", "e2e_after_escape.png", "-depth", "8", "ppm:-"}, environment(), &status);
+        EXPECT_TRUE(status == 0 && parse_ppm(ppm, after) && after.rgb == before.rgb)
+            << "after Esc the canvas no longer shows its last picture (" << after.width << "x" << after.height
+            << ")";
+    } else {
+        screen->keys(window, {"Escape"});
+    }
     EXPECT_EQ(program->wait(patience()), 0);
     EXPECT_EQ(without_driver_leaks(program->err()), "");
     expect_startup_output(program->out());
@@ -152,18 +174,33 @@ TEST_F(InSession, StartsPrintsItsStartupAndEscEndsIt)
     }
 }
 
-// A browser without WebGL 2: the program's own error line on the page and in its console, status 1.
+// A browser without WebGL 2, turned off or (as an older browser) with no WebGL2RenderingContext at all:
+// the page says so, with the program's own error line where it ran, on the page and in its console;
+// status 1. The program never runs on WebGL 1.
 TEST(Browser, WithoutWebGL2ItSaysSoAndExitsOne)
 {
     if (!browser_session())
         GTEST_SKIP() << "a browser session's test";
-    std::unique_ptr<Screen> screen = new_browser_screen("--disable-webgl2");
-    Program program(screen->program_env());
-    EXPECT_EQ(program.wait(patience()), 1);
-    EXPECT_EQ(program.err(), "ERROR: could not open window with GLFW3\n");
-    EXPECT_EQ(program.out(), "");
-    EXPECT_EQ(screen->final_status(),
-              "failed Yardloop could not start: ERROR: could not open window with GLFW3\n");
+    const std::string says =
+        "Yardloop could not start: this browser has no WebGL 2, which Yardloop draws with: "
+        "open the page in a browser with WebGL 2 turned on";
+    // Firefox with WebGL 2 turned off has no WebGL2RenderingContext either: the program does not start.
+    const std::string program_line = "ERROR: could not open window with GLFW3";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"webgl2-off", web_browser() == "firefox"
+                           ? says + ".\n"
+                           : program_line + "\n" + says + " (" + program_line + ").\n"},
+        {"no-webgl2", says + ".\n"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<Screen> screen = new_browser_screen({"", c.first});
+        Program program(screen->program_env());
+        EXPECT_EQ(program.wait(patience()), 1) << c.first;
+        const std::string status = c.second.substr(c.second.find("Yardloop could not start"));
+        EXPECT_EQ(program.err(), c.second) << c.first;
+        EXPECT_EQ(program.out(), "") << c.first;
+        EXPECT_EQ(screen->final_status(), "failed " + status) << c.first;
+    }
 }
 
 TEST_F(InSession, EndToEndKeysAndPixels)
@@ -375,7 +412,8 @@ TEST_F(InSession, PausedTrainStandsStill)
 }
 
 // On a page taller than the browser's window, Space and the arrow keys go to the program and do not
-// scroll the page; End still does, so the page could scroll.
+// scroll the page; End still does, so the page could scroll, and once it has, Space and the arrow keys
+// (Up among them, which could scroll it back) still leave it where it is.
 TEST_F(InSession, SpaceAndArrowKeysDoNotScrollThePage)
 {
     if (screen->page_scroll() == -1)
@@ -389,7 +427,11 @@ TEST_F(InSession, SpaceAndArrowKeysDoNotScrollThePage)
     const auto deadline = Clock::now() + std::chrono::duration<double>(settle());
     while (screen->page_scroll() == 0 && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GT(screen->page_scroll(), 0) << "the page cannot scroll, so the keys could not have scrolled it";
+    const int scrolled = screen->page_scroll();
+    EXPECT_GT(scrolled, 0) << "the page cannot scroll, so the keys could not have scrolled it";
+    screen->keys(window, {"Up", "space", "Up", "Down", "Left", "Right", "space"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(screen->page_scroll(), scrolled) << "the keys scrolled the page once it was scrolled down";
 
     screen->keys(window, {"Escape"});
     EXPECT_EQ(program->wait(patience()), 0);

@@ -65,6 +65,12 @@ bool browser_session()
     return session() == "browser";
 }
 
+std::string web_browser()
+{
+    const char* browser = getenv("YARDLOOP_WEB_BROWSER");
+    return browser && *browser ? browser : "chromium";
+}
+
 std::unique_ptr<Screen> new_screen()
 {
     const std::string session = ::session();

@@ -47,6 +47,9 @@ public:
     virtual int page_scroll() { return -1; }
     // The status the program's page showed when it ended, "STATE TEXT"; "" where there is no page.
     virtual std::string final_status() const { return ""; }
+    // A command to the page's driver (tests/e2e/web/driver.js) and its answer without "ok ", "" where
+    // there is no page (a failed command fails the test).
+    virtual std::string ask_page(const std::string&) { return ""; }
     // The server's log, for failure messages.
     virtual std::string log() const = 0;
 
@@ -65,16 +68,25 @@ private:
     static void save(const Image& img, const std::string& name);
 };
 
+// How the browser's page is opened: the browser's window ("WIDTHxHEIGHT[@RATIO][ touch]", a desktop's
+// 1200x600 when empty) and what goes wrong ("" for nothing); YARDLOOP_WEB_SCREEN and YARDLOOP_WEB_FAULT
+// in tests/e2e/web/driver.js.
+struct PageOptions {
+    std::string screen, fault;
+};
+
 // The sessions (x_screen.cpp, sway_screen.cpp, weston_screen.cpp, browser_screen.cpp). The browser's
-// program is the page that tests/e2e/web/driver.js opens, started with more chromium switches when given.
+// program is the page that tests/e2e/web/driver.js opens, in YARDLOOP_WEB_BROWSER (chromium or firefox).
 std::unique_ptr<Screen> new_x_screen(bool stale_wayland);
 std::unique_ptr<Screen> new_sway_screen();
 std::unique_ptr<Screen> new_weston_screen();
-std::unique_ptr<Screen> new_browser_screen(const std::string& browser_args = "");
+std::unique_ptr<Screen> new_browser_screen(const PageOptions& options = {});
 
 // The session the end-to-end tests run in, from YARDLOOP_E2E_SESSION: "sway" for a private headless
 // sway, "weston" for weston nested in a private Xvfb, "x11-stale-wayland" for a private Xvfb with
-// WAYLAND_DISPLAY naming no compositor, "browser" for a page in headless chromium (with the driver
-// as YARDLOOP_E2E_COMMAND), otherwise a private Xvfb.
+// WAYLAND_DISPLAY naming no compositor, "browser" for a page in headless chromium or firefox (with the
+// driver as YARDLOOP_E2E_COMMAND), otherwise a private Xvfb.
 std::unique_ptr<Screen> new_screen();
 bool browser_session();
+// The browser of a browser session: YARDLOOP_WEB_BROWSER, chromium when unset.
+std::string web_browser();

@@ -340,6 +340,14 @@ TEST_F(PixelsTest, WithoutAShaderProgramStartUpSaysSoOnce)
         {"fragment shader that does not compile", true, true, broken,
          "Shader compilation failed:(../default.frag) "},
     };
+    // The program built at start-up goes back in place, whatever fails below.
+    struct Restore {
+        ~Restore()
+        {
+            default_program = program_;
+            look_up_locations(program_);
+        }
+    } restore;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir root("yardloop-noprogram");
@@ -361,17 +369,20 @@ TEST_F(PixelsTest, WithoutAShaderProgramStartUpSaysSoOnce)
         testing::internal::GetCapturedStdout();
         std::filesystem::current_path(here);
 
+        // The line comes once, last.
         EXPECT_EQ(default_program, 0u);
-        ASSERT_GE(err.size(), line.size()) << err;
-        EXPECT_EQ(err.substr(err.size() - line.size()), line) << err;
-        EXPECT_EQ(err.find(line), err.size() - line.size()) << "said more than once:\n" << err;
+        size_t times = 0;
+        for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1))
+            ++times;
+        EXPECT_EQ(times, 1u) << err;
+        EXPECT_TRUE(err.size() >= line.size() &&
+                    err.compare(err.size() - line.size(), line.size(), line) == 0)
+            << err;
         if (*c.loader_says)
             EXPECT_EQ(err.rfind(c.loader_says, 0), 0u) << err;
         else
             EXPECT_EQ(err, line);
     }
-    default_program = program_;
-    look_up_locations(program_);
 }
 
 TEST_F(PixelsTest, TallWindowStaysUndistorted)

@@ -1,7 +1,7 @@
 // The program's start-up once its window is open, and one pass of its frame loop.
 #include "app.h"
 
-#include <cstdio>
+#include <string>
 
 #include "common/console.h"
 #include "common/utils.h"
@@ -14,19 +14,18 @@
 // Builds default_program from the two shader files and looks up its five locations.
 static void build_program()
 {
-    // A failed build leaves program 0 and locations -1: the frames then draw nothing.
+    // A failed build leaves program 0 and locations -1: the frames then draw nothing, and the
+    // user is told so once, also where no terminal shows the loader's own message.
     ShaderEntry shaders[] = {
         {GL_VERTEX_SHADER, default_vertex_shader, 0},
         {GL_FRAGMENT_SHADER, default_frag_shader, 0},
         {GL_NONE, nullptr, 0},
     };
     default_program = LoadShaders(shaders);
-    if (default_program == 0) {
-        char message[512];
-        snprintf(message, sizeof message, "ERROR: no shader program from %s and %s: nothing can be drawn\n",
-                 default_vertex_shader, default_frag_shader);
-        ReportError(message);
-    }
+    if (default_program == 0)
+        ReportError((std::string("ERROR: no shader program from ") + default_vertex_shader + " and " +
+                     default_frag_shader + ": nothing can be drawn\n")
+                        .c_str());
     look_up_locations(default_program);
 }
 

@@ -35,7 +35,8 @@ int main(int, char**)
 
     GLFWwindow* window = CreateWindow("Yardloop 2022");
     if (!window) {
-        ReportError("ERROR: could not open window with GLFW3\n");
+        // GLFW's own reason goes on the line before, in the same message.
+        ReportError((GlfwFailureLine() + "ERROR: could not open window with GLFW3\n").c_str());
         glfwTerminate();
         return 1;
     }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -12,8 +13,31 @@
 #include <unistd.h>
 #endif
 
+// GLFW's description of the last failure it reported since CreateWindow began (made on first use, so
+// that it is there whenever CreateWindow runs), and the callback that was installed before
+// CreateWindow's own, which still hears every report.
+static std::string& LastGlfwError()
+{
+    static std::string last;
+    return last;
+}
+static GLFWerrorfun earlier_error_callback = nullptr;
+
+static void KeepGlfwError(int code, const char* description)
+{
+    LastGlfwError() = description ? description : "";
+    if (earlier_error_callback)
+        earlier_error_callback(code, description);
+}
+
+std::string GlfwFailureLine()
+{
+    return LastGlfwError().empty() ? "" : LastGlfwError() + "\n";
+}
+
 // The window code below this point and up to CreateWindow is the desktop's: GLFW 3.4 hints, the X11
-// retry and the window's names. Emscripten's GLFW header is 3.2's, and Emscripten defines __unix__.
+// retry, the window's names and OpenGL ES where the desktop's OpenGL is too old. Emscripten's GLFW
+// header is 3.2's, and Emscripten defines __unix__.
 #ifndef __EMSCRIPTEN__
 
 // GLFW 3.4's values of the hints below. A program built against older headers that runs on GLFW 3.4
@@ -102,24 +126,69 @@ static void IdentityHints()
     glfwWindowHintString(GLFW_X11_CLASS_NAME, YARDLOOP_APP_ID);
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, YARDLOOP_APP_ID);
 }
+
+// Whether a desktop context made with GLFW's defaults compiles the shaders' GLSL 4.10, asked of a
+// hidden window made for the question and destroyed again.
+static bool DefaultsCompileTheShaders()
+{
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* probe = glfwCreateWindow(640, 480, "", nullptr, nullptr);
+    if (!probe)
+        return false;
+    glfwMakeContextCurrent(probe);
+    // "4.50", "1.40 ...": the major number and the two digits of the minor one.
+    const char* glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    int major = 0, minor = 0;
+    const bool compiles = glsl && sscanf(glsl, "%d.%d", &major, &minor) == 2 && 100 * major + minor >= 410;
+    glfwDestroyWindow(probe); // which leaves no context current
+    return compiles;
+}
+
+// A window with an OpenGL ES 3.0 context where GLFW's defaults would give a desktop context that
+// cannot compile the shaders (desktop 3.1 or 2.1 on boards without 4.1, or none at all); else null,
+// and the defaults are asked for as before.
+static GLFWwindow* EsWindowInstead(const char* title)
+{
+    if (DefaultsCompileTheShaders())
+        return nullptr;
+    glfwDefaultWindowHints();
+    IdentityHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    return glfwCreateWindow(640, 480, title, nullptr, nullptr);
+}
 #else
-// In a web page GLFW starts on the page's canvas, which has no names of its own.
+// In a web page GLFW starts on the page's canvas, which has no names of its own, and its context is
+// WebGL 2, OpenGL ES 3.0 already.
 static bool StartGlfw()
 {
     return glfwInit();
 }
 
 static void IdentityHints() {}
+
+static GLFWwindow* EsWindowInstead(const char*)
+{
+    return nullptr;
+}
 #endif
 
 GLFWwindow* CreateWindow(const char* title)
 {
+    // GLFW's reports are kept from here on, so that a window that cannot open can say why.
+    LastGlfwError().clear();
+    const GLFWerrorfun earlier = glfwSetErrorCallback(KeepGlfwError);
+    if (earlier != KeepGlfwError)
+        earlier_error_callback = earlier;
     if (!StartGlfw()) {
         ReportError("ERROR: could not start GLFW3\n");
         return nullptr;
     }
 
-    // First ask for 4.1 core, then for any core forward-compatible context, then for anything.
+    // First ask for 4.1 core, then for any core forward-compatible context, then (unless OpenGL ES
+    // 3.0 must stand in for a desktop context too old for the shaders) for anything.
     IdentityHints();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
@@ -133,6 +202,8 @@ GLFWwindow* CreateWindow(const char* title)
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
         window = glfwCreateWindow(640, 480, title, nullptr, nullptr);
     }
+    if (!window)
+        window = EsWindowInstead(title);
     if (!window) {
         glfwDefaultWindowHints();
         IdentityHints();
@@ -183,6 +254,13 @@ std::string EsShaderSource(const std::string& source)
     return "#version 300 es\nprecision highp float;\n#line 2\n" + rest;
 }
 
+// Whether the current context is OpenGL ES (WebGL 2 in a web page): its version string says so.
+static bool CurrentContextIsEs()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version && strncmp(version, "OpenGL ES", 9) == 0;
+}
+
 // Deletes every shader of the list and clears its name.
 static void DeleteShaders(ShaderEntry* shaders)
 {
@@ -212,6 +290,7 @@ GLuint LoadShaders(ShaderEntry* shaders)
         return 0;
 
     GLuint program = glCreateProgram();
+    const bool es = CurrentContextIsEs();
 
     // Compile and attach each shader of the list in turn.
     for (ShaderEntry* entry = shaders; entry->type != GL_NONE; ++entry) {
@@ -223,17 +302,11 @@ GLuint LoadShaders(ShaderEntry* shaders)
             DeleteShaders(shaders);
             return 0;
         }
-#ifdef __EMSCRIPTEN__
-        // WebGL 2 compiles OpenGL ES 3.0 shaders.
-        const std::string es_source = EsShaderSource(source);
+        // An OpenGL ES context compiles the shader's ES 3.0 form; any other, the file as it is.
+        const std::string text = es ? EsShaderSource(source) : std::string(source);
         free(source);
-        const GLchar* sources[] = {es_source.c_str()};
+        const GLchar* sources[] = {text.c_str()};
         glShaderSource(shader, 1, sources, nullptr);
-#else
-        const GLchar* sources[] = {source};
-        glShaderSource(shader, 1, sources, nullptr);
-        free(source);
-#endif
 
         glCompileShader(shader);
         GLint compiled = GL_FALSE;

@@ -14,11 +14,17 @@ struct ShaderEntry {
     GLuint shader;
 };
 
-// Opens a 640x480 window with an OpenGL 4.1 core context (falling back to weaker hints),
-// makes it current and loads the GL entry points. Returns null when no window could be made.
+// Opens a 640x480 window with an OpenGL 4.1 core context (falling back to weaker hints, and to
+// OpenGL ES 3.0 where the desktop context those give could not compile the shaders), makes it
+// current and loads the GL entry points. Returns null when no window could be made.
 GLFWwindow* CreateWindow(const char* title);
 
-// Compiles and links the shaders of the list into one program. Returns 0 on any failure.
+// GLFW's description of the last failure it reported during CreateWindow, as a line of its own, or
+// "" when it reported none: why no window could be made.
+std::string GlfwFailureLine();
+
+// Compiles and links the shaders of the list into one program, in their OpenGL ES 3.0 form
+// (EsShaderSource) when the current context is OpenGL ES. Returns 0 on any failure.
 GLuint LoadShaders(ShaderEntry* shaders);
 
 // The shader source as OpenGL ES 3.0 (WebGL 2) takes it: a first line "#version ..." becomes

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,8 @@
 #include "tests/support/gl_context.h"
 #include "tests/support/probe.h"
 #include "tests/support/start_state.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 // The frame loop's tests put events into the X server's queue: on X11 only (a Windows build runs
 // them as a test reported skipped, tests/CMakeLists.txt).
@@ -317,6 +320,71 @@ TEST_F(PixelsTest, ProgramZeroHasNoLocationsAndDrawsNothing)
     EXPECT_GE(default_model_mat_loc, 0);
 }
 
+// A shader program that cannot be built: the loader's own message where it has one, then the
+// program's line naming both files, once, on standard error; program 0. Each case starts up in a run
+// folder whose parent holds the models and the shaders as the case has them.
+TEST_F(PixelsTest, WithoutAShaderProgramStartUpSaysSoOnce)
+{
+    const std::string line =
+        "ERROR: no shader program from ../default.vert and ../default.frag: nothing can be drawn\n";
+    const char* const broken =
+        "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = colour; }\n";
+    const struct {
+        const char* what;
+        bool vert, frag;         // whether the file is there
+        const char* frag_text;   // the fragment shader's text (null: the shipped one)
+        const char* loader_says; // how the loader's own message begins ("": it says nothing)
+    } cases[] = {
+        {"fragment shader missing", true, false, nullptr, ""},
+        {"vertex shader missing", false, true, nullptr, ""},
+        {"fragment shader that does not compile", true, true, broken,
+         "Shader compilation failed:(../default.frag) "},
+    };
+    // The program built at start-up goes back in place, whatever fails below.
+    struct Restore {
+        ~Restore()
+        {
+            default_program = program_;
+            look_up_locations(program_);
+        }
+    } restore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir root("yardloop-noprogram");
+        std::filesystem::copy(std::string(YARDLOOP_ROOT) + "/models", root.path() + "/models");
+        if (c.vert)
+            root.write("default.vert", read_file("../default.vert"));
+        if (c.frag)
+            root.write("default.frag", c.frag_text ? c.frag_text : read_file("../default.frag"));
+        const std::string run = root.path() + "/run";
+        ASSERT_TRUE(std::filesystem::create_directory(run)) << run;
+
+        // The program's whole start-up, run from there.
+        const std::filesystem::path here = std::filesystem::current_path();
+        std::filesystem::current_path(run);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        start_scene(gl_window());
+        const std::string err = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        std::filesystem::current_path(here);
+
+        // The line comes once, last.
+        EXPECT_EQ(default_program, 0u);
+        size_t times = 0;
+        for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1))
+            ++times;
+        EXPECT_EQ(times, 1u) << err;
+        EXPECT_TRUE(err.size() >= line.size() &&
+                    err.compare(err.size() - line.size(), line.size(), line) == 0)
+            << err;
+        if (*c.loader_says)
+            EXPECT_EQ(err.rfind(c.loader_says, 0), 0u) << err;
+        else
+            EXPECT_EQ(err, line);
+    }
+}
+
 TEST_F(PixelsTest, TallWindowStaysUndistorted)
 {
     Frame wide = frame();
@@ -524,8 +592,9 @@ TEST_F(FrameLoop, TheTrainMovesAfterTheFrameAndAfterTheEvents)
         << "the next frame did not draw the train where the step left it";
 
     // Running again with a second to take, and a press of the space bar waiting: the poll pauses
-    // the train before the step could move it.
-    ASSERT_TRUE(animate);
+    // the train before the step could move it. (The train is set running anew: under emulation the
+    // second pass alone may take long enough to end its run at the track's end.)
+    animate = true;
     const float paused_at = train_pos.z = 0.0f; // a second's run from here stays inside the track
     elTime = glfwGetTime() - 1.0;
     queue_tap(w, XK_space);

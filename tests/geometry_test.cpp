@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,10 +29,18 @@ GLint64 buffer_size(GLuint buffer)
     return size;
 }
 
+// The buffer's floats, read through a mapping, which OpenGL ES 3.0 has as well as the desktop.
 std::vector<float> buffer_floats(GLuint buffer)
 {
     std::vector<float> f(static_cast<size_t>(buffer_size(buffer)) / sizeof(float));
-    glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(f.size() * sizeof(float)), f.data());
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(f.size() * sizeof(float));
+    if (bytes == 0)
+        return f;
+    const void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, GL_MAP_READ_BIT);
+    if (mapped)
+        memcpy(f.data(), mapped, static_cast<size_t>(bytes));
+    EXPECT_NE(mapped, nullptr) << "buffer " << buffer << " cannot be mapped";
+    EXPECT_EQ(glUnmapBuffer(GL_ARRAY_BUFFER), GL_TRUE);
     return f;
 }
 

@@ -1,15 +1,19 @@
-// CreateWindow on the real GLFW and driver: the 4.1 core context first, and the fallbacks when the
-// driver offers less; the window's name for the desktop; X11 when Wayland cannot be had. Each case
-// runs in a child process of its own, with its own environment, on the X server named by DISPLAY.
+// CreateWindow on the real GLFW and driver: the 4.1 core context first, the fallbacks when the
+// driver offers less, OpenGL ES 3.0 where those could not build the shaders; the window's name for the
+// desktop; X11 when Wayland cannot be had; GLFW's reason when no window opens. Each case runs in a
+// child process of its own, with its own environment, on the X server named by DISPLAY.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "common/utils.h"
+#include "tests/support/emulation.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
@@ -51,6 +56,24 @@ EnvChanges on_x11(EnvChanges more = {})
     return env;
 }
 
+// What Mesa's driver offers, capped as a board's driver is (null: as it is): desktop OpenGL, its
+// GLSL, OpenGL ES. The shader cache is off, or a compile cached by an uncapped run would pass.
+struct Caps {
+    const char* gl;
+    const char* glsl;
+    const char* gles;
+};
+const Caps kUncapped = {nullptr, nullptr, nullptr};
+const Caps kPiClass = {"3.1", "140", "3.1"}; // Raspberry Pi 4 and 5 (v3d), Mali under Panfrost
+
+EnvChanges mesa(const Caps& caps)
+{
+    return {{"MESA_GL_VERSION_OVERRIDE", caps.gl},
+            {"MESA_GLSL_VERSION_OVERRIDE", caps.glsl},
+            {"MESA_GLES_VERSION_OVERRIDE", caps.gles},
+            {"MESA_SHADER_CACHE_DISABLE", "true"}};
+}
+
 #ifndef _WIN32
 // The standard output of a shell command.
 std::string output_of(const std::string& command)
@@ -75,101 +98,28 @@ struct ChildRun {
     std::string out, err;
 };
 
-// The context the window got: its version and profile.
+// The context the window got: its version, its API or profile, and whether the shipped shaders build
+// on it as the program builds them.
 void report_context(GLFWwindow* window)
 {
-    GLint mask = 0;
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
     printf("version %d\n", 10 * glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MAJOR) +
                                glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MINOR));
-    printf("context profile %s forward-compatible %d\n",
-           mask & GL_CONTEXT_CORE_PROFILE_BIT            ? "core"
-           : mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT ? "compatibility"
-                                                         : "none",
-           glfwGetWindowAttrib(window, GLFW_OPENGL_FORWARD_COMPAT));
-}
-
-#ifdef _WIN32
-// Windows has no fork: the child is this test program started again with YARDLOOP_WINDOW_CHILD set,
-// which makes the window and reports its context here, before main, and ends. (Only the context is
-// reported there: the other reports are X11's.)
-const bool window_child = [] {
-    if (!getenv("YARDLOOP_WINDOW_CHILD"))
-        return false;
-    glfwSetErrorCallback(print_glfw_error);
-    GLFWwindow* window = CreateWindow("window test");
-    if (!window)
-        printf("no window\n");
-    else
-        report_context(window);
-    fflush(stdout);
-    glfwTerminate();
-    fflush(stderr);
-    _exit(0);
-}();
-
-ChildRun create_window_in_child(const EnvChanges& env, void (*)(GLFWwindow*))
-{
-    EnvChanges changes = env;
-    changes.emplace_back("YARDLOOP_WINDOW_CHILD", "1");
-    const Captured c = run_captured({_pgmptr}, environment(changes), 120.0);
-    ChildRun run{lf_line_ends(c.out), lf_line_ends(c.err)};
-    if (c.status != 0)
-        run.out += "child ended with " + ending(c.status) + "\n";
-    return run;
-}
-#else
-
-// In a child process with its environment changed: CreateWindow("window test"), then report(window)
-// unless it is null ("no window" then).
-ChildRun create_window_in_child(const EnvChanges& env, void (*report)(GLFWwindow*))
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {"pipe failed", ""};
-    FILE* err = tmpfile();
-    if (!err)
-        return {"tmpfile failed", ""};
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        dup2(fileno(err), STDERR_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        for (const auto& e : env)
-            e.second ? setenv(e.first.c_str(), e.second, 1) : unsetenv(e.first.c_str());
-        glfwSetErrorCallback(print_glfw_error);
-        GLFWwindow* window = CreateWindow("window test");
-        if (!window)
-            printf("no window\n");
-        else
-            report(window);
-        fflush(stdout);
-        glfwTerminate();
-        fflush(stderr);
-        _exit(0);
+    if (glfwGetWindowAttrib(window, GLFW_CLIENT_API) == GLFW_OPENGL_ES_API) {
+        printf("context OpenGL ES\n");
+    } else {
+        GLint mask = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+        printf("context profile %s forward-compatible %d\n",
+               mask & GL_CONTEXT_CORE_PROFILE_BIT            ? "core"
+               : mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT ? "compatibility"
+                                                             : "none",
+               glfwGetWindowAttrib(window, GLFW_OPENGL_FORWARD_COMPAT));
     }
-    close(fds[1]);
-    ChildRun run;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
-        run.out.append(chunk, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        run.out += "child ended with status " + std::to_string(status) + "\n";
-    rewind(err);
-    while ((n = static_cast<ssize_t>(fread(chunk, 1, sizeof chunk, err))) > 0)
-        run.err.append(chunk, static_cast<size_t>(n));
-    fclose(err);
-    return run;
+    ShaderEntry shaders[] = {{GL_VERTEX_SHADER, "../default.vert", 0},
+                             {GL_FRAGMENT_SHADER, "../default.frag", 0},
+                             {GL_NONE, nullptr, 0}};
+    printf("shader program %s\n", LoadShaders(shaders) != 0 ? "built" : "not built");
 }
-
-#endif
 
 #ifndef _WIN32
 // The windowing system GLFW started on.
@@ -192,7 +142,112 @@ void report_x11_names(GLFWwindow* window)
     printf("%s", output_of("xprop -id " + std::to_string(glfwGetX11Window(window)) + " WM_CLASS").c_str());
 }
 
+// Makes /tmp read-only for this process alone, in a mount namespace of its own whose mounts reach no
+// other (as root, or in a user namespace of its own), so that no temporary file can be made there.
+// Returns "" or why it could not.
+std::string read_only_tmp()
+{
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWNS) != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("no mount namespace of its own: ") + strerror(errno);
+        // Root inside, on the same files as before: a mapping of this user alone.
+        const std::string maps[][2] = {{"/proc/self/setgroups", "deny"},
+                                       {"/proc/self/uid_map", "0 " + std::to_string(uid) + " 1"},
+                                       {"/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"}};
+        for (const auto& m : maps) {
+            FILE* f = fopen(m[0].c_str(), "w");
+            if (!f || fputs(m[1].c_str(), f) < 0 || fclose(f) != 0)
+                return "cannot write " + m[0];
+        }
+    } else if (mount(nullptr, "/tmp", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 &&
+               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        // The mount that /tmp lies in must not pass the mount below on to the system's namespace.
+        return std::string("cannot make the mounts private: ") + strerror(errno);
+    }
+    // /tmp again on itself, then read-only, with the flags the mount it comes from is locked with.
+    struct statvfs st;
+    if (statvfs("/tmp", &st) != 0 || mount("/tmp", "/tmp", nullptr, MS_BIND, nullptr) != 0)
+        return std::string("cannot bind /tmp: ") + strerror(errno);
+    const unsigned long locked = (st.f_flag & ST_NOSUID ? MS_NOSUID : 0) |
+                                 (st.f_flag & ST_NODEV ? MS_NODEV : 0) |
+                                 (st.f_flag & ST_NOEXEC ? MS_NOEXEC : 0);
+    if (mount(nullptr, "/tmp", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | locked, nullptr) != 0)
+        return std::string("cannot make /tmp read-only: ") + strerror(errno);
+    return "";
+}
 #endif
+
+// The child: this test program started again with YARDLOOP_WINDOW_CHILD naming its report, which
+// makes the window and reports on it here, before main, and ends. Windows has no fork, so this one
+// way serves every system; there only the context is asked for, the other reports being X11's. With
+// YARDLOOP_WINDOW_CHILD_READ_ONLY_TMP set, /tmp is made read-only first, and the child says whether
+// a temporary file can still be made.
+const bool window_child = [] {
+    const char* report = getenv("YARDLOOP_WINDOW_CHILD");
+    if (!report)
+        return false;
+#ifndef _WIN32
+    if (getenv("YARDLOOP_WINDOW_CHILD_READ_ONLY_TMP")) {
+        const std::string failed = read_only_tmp();
+        if (!failed.empty()) {
+            printf("no read-only /tmp: %s\n", failed.c_str());
+            fflush(stdout);
+            _exit(0);
+        }
+        FILE* scratch = tmpfile();
+        printf("tmpfile %s\n", scratch ? "made" : "refused");
+        if (scratch)
+            fclose(scratch);
+    }
+#endif
+    glfwSetErrorCallback(print_glfw_error);
+    GLFWwindow* window = CreateWindow("window test");
+    const std::string asked(report);
+    if (!window)
+        printf("no window: %s", GlfwFailureLine().c_str());
+    else if (asked == "context")
+        report_context(window);
+#ifndef _WIN32
+    else if (asked == "platform")
+        report_platform(window);
+    else if (asked == "x11-names")
+        report_x11_names(window);
+#endif
+    fflush(stdout);
+    glfwTerminate();
+    fflush(stderr);
+    _exit(0);
+}();
+
+// This test program's own file.
+std::string this_program()
+{
+#ifdef _WIN32
+    return _pgmptr;
+#else
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : "/proc/self/exe";
+#endif
+}
+
+// In a child process with its environment changed: CreateWindow("window test"), then the report
+// named (context, platform, x11-names), or "no window: " and GLFW's reason when none was made.
+ChildRun create_window_in_child(const EnvChanges& env, const char* report)
+{
+    EnvChanges changes = env;
+    changes.emplace_back("YARDLOOP_WINDOW_CHILD", report);
+    std::vector<std::string> argv = emulator();
+    argv.push_back(this_program());
+    const Captured c = run_captured(argv, environment(changes), 2 * patience());
+    ChildRun run{lf_line_ends(c.out), lf_line_ends(c.err)};
+    if (c.status != 0)
+        run.out +=
+            "child ended with status " + std::to_string(c.status) + " (-1: still running at the timeout)\n";
+    return run;
+}
 
 // The lines of out that start with prefix.
 std::vector<std::string> lines_starting(const std::string& out, const std::string& prefix)
@@ -212,10 +267,12 @@ struct GlfwError {
 
 struct WindowCase {
     const char* name;
-    const char* cap;               // MESA_GL_VERSION_OVERRIDE, or null for what the driver offers
+    Caps caps;                     // what the driver offers
     std::vector<GlfwError> errors; // GLFW's reports, in order
     int lowest, highest;           // the context's version, ten times major plus minor
-    std::string context;           // its profile and flags
+    std::string context;           // its API, or its profile and flags
+    const char* version_line;      // how the start-up line begins that names it
+    bool shaders;                  // whether the shipped shaders build on it
 };
 
 // The GLFW reports in out that differ from the expected ones, or "" when they all match.
@@ -239,17 +296,54 @@ std::string unexpected_errors(const std::string& out, const std::vector<GlfwErro
 
 TEST(CreateWindow, FirstAttemptOrFallbacksMakeTheWindow)
 {
+    // The first two attempts' refusals where 4.1 cannot be had: the driver's, then GLFW's own (the
+    // second attempt asks for a core forward-compatible context without a version, and GLFW
+    // refuses a profile below 3.2).
+    const std::vector<GlfwError> no_41 = {{GLFW_VERSION_UNAVAILABLE, "Failed to create"},
+                                          {GLFW_INVALID_VALUE, "profiles"}};
+    std::vector<GlfwError> no_es3 = no_41;
+    no_es3.push_back({GLFW_VERSION_UNAVAILABLE, "Failed to create"});
     const WindowCase cases[] = {
         // The first attempt gets what it asks for.
-        {"driver offers 4.1 core or more", nullptr, {}, 41, 46, "context profile core forward-compatible 1"},
-        // 4.1 cannot be had. The second attempt still asks for a core forward-compatible context, but
-        // without a version: GLFW refuses a profile below 3.2. The third, on GLFW's defaults, succeeds.
-        {"driver offers at most 4.0",
-         "4.0",
-         {{GLFW_VERSION_UNAVAILABLE, "Failed to create"}, {GLFW_INVALID_VALUE, "profiles"}},
+        {"driver offers 4.1 core or more",
+         kUncapped,
+         {},
+         41,
+         46,
+         "context profile core forward-compatible 1",
+         "OpenGL version supported 4.",
+         true},
+        // The third, on GLFW's defaults, gets 4.0, whose GLSL (the driver's own, 4.50) still builds the
+        // shaders: that context is kept.
+        {"driver offers at most 4.0, with its own GLSL",
+         {"4.0", nullptr, nullptr},
+         no_41,
          40,
          40,
-         "context profile compatibility forward-compatible 0"},
+         "context profile compatibility forward-compatible 0",
+         "OpenGL version supported 4.0",
+         true},
+        // GLFW's defaults would give desktop 3.1 with GLSL 1.40: OpenGL ES 3.0 is asked for instead,
+        // and the driver gives ES 3.1.
+        {"Pi-class: desktop 3.1 with GLSL 1.40, ES 3.1", kPiClass, no_41, 31, 31, "context OpenGL ES",
+         "OpenGL version supported OpenGL ES 3.1 ", true},
+        {"older Mesa: desktop 2.1 with GLSL 1.20, ES 3.1",
+         {"2.1", "120", "3.1"},
+         no_41,
+         31,
+         31,
+         "context OpenGL ES",
+         "OpenGL version supported OpenGL ES 3.1 ",
+         true},
+        // Neither 4.1 nor ES 3.0: GLFW's defaults as before, and the shaders cannot build there.
+        {"ES 2.0 only: desktop 2.1 with GLSL 1.20, ES 2.0",
+         {"2.1", "120", "2.0"},
+         no_es3,
+         21,
+         21,
+         "context profile none forward-compatible 0",
+         "OpenGL version supported 2.1 ",
+         false},
     };
     int checked = 0;
     for (const WindowCase& c : cases) {
@@ -257,15 +351,17 @@ TEST(CreateWindow, FirstAttemptOrFallbacksMakeTheWindow)
         // Under Wine, Mesa reads the environment of the Unix process, which a Windows child takes
         // from its parent's Unix process, not from the environment handed to CreateProcess: each
         // case runs in a test of its own (ctest), with MESA_GL_VERSION_OVERRIDE set on the test's
-        // command, and here the case of that cap alone.
+        // command, and here the case of that cap alone. Wine's WGL offers no OpenGL ES, so the
+        // cases that need it are not run there.
         const char* cap = getenv("MESA_GL_VERSION_OVERRIDE");
-        if ((cap == nullptr) != (c.cap == nullptr) || (cap && std::string(cap) != c.cap))
+        if ((cap == nullptr) != (c.caps.gl == nullptr) || (cap && std::string(cap) != c.caps.gl) ||
+            c.caps.glsl)
             continue;
 #endif
         ++checked;
         SCOPED_TRACE(c.name);
-        const std::string out =
-            create_window_in_child(on_x11({{"MESA_GL_VERSION_OVERRIDE", c.cap}}), report_context).out;
+        const ChildRun run = create_window_in_child(on_x11(mesa(c.caps)), "context");
+        const std::string& out = run.out;
         EXPECT_EQ(unexpected_errors(out, c.errors), "") << out;
         EXPECT_EQ(lines_starting(out, "context "), std::vector<std::string>{c.context}) << out;
         const std::vector<std::string> version = lines_starting(out, "version ");
@@ -276,11 +372,21 @@ TEST(CreateWindow, FirstAttemptOrFallbacksMakeTheWindow)
         // The window's context names its renderer, then its version.
         const std::vector<std::string> lines = lines_of(out);
         const std::vector<std::string> renderer = lines_starting(out, "Renderer: ");
-        const std::vector<std::string> gl = lines_starting(out, "OpenGL version supported ");
+        const std::vector<std::string> gl = lines_starting(out, c.version_line);
         ASSERT_EQ(renderer.size(), 1u) << out;
         ASSERT_EQ(gl.size(), 1u) << out;
         EXPECT_LT(std::find(lines.begin(), lines.end(), renderer[0]),
                   std::find(lines.begin(), lines.end(), gl[0]));
+
+        // The shaders build as the program builds them; the refusals of the attempts that came before
+        // the window are not shown (only the loader speaks, where they do not build).
+        EXPECT_EQ(lines_starting(out, "shader program "),
+                  std::vector<std::string>{c.shaders ? "shader program built" : "shader program not built"})
+            << out;
+        if (c.shaders)
+            EXPECT_EQ(run.err, "");
+        else
+            EXPECT_EQ(run.err.rfind("Shader compilation failed:(../default.vert) ", 0), 0u) << run.err;
     }
     const char* cap = getenv("MESA_GL_VERSION_OVERRIDE");
     EXPECT_GT(checked, 0) << "no case for MESA_GL_VERSION_OVERRIDE=" << (cap ? cap : "(unset)");
@@ -290,12 +396,12 @@ TEST(CreateWindow, FirstAttemptOrFallbacksMakeTheWindow)
 
 TEST(CreateWindow, TheWindowIsNamedYardloopForTheDesktop)
 {
-    // On X11 the class and instance name of the window; the fallback hints carry them as well.
-    const char* caps[] = {nullptr, "4.0"};
-    for (const char* cap : caps) {
-        SCOPED_TRACE(cap ? cap : "driver's own version");
-        const std::string out =
-            create_window_in_child(on_x11({{"MESA_GL_VERSION_OVERRIDE", cap}}), report_x11_names).out;
+    // On X11 the class and instance name of the window; the fallback hints and the OpenGL ES window
+    // carry them as well.
+    const Caps caps[] = {kUncapped, {"4.0", nullptr, nullptr}, kPiClass};
+    for (const Caps& cap : caps) {
+        SCOPED_TRACE(cap.gl ? cap.gl : "driver's own version");
+        const std::string out = create_window_in_child(on_x11(mesa(cap)), "x11-names").out;
         EXPECT_EQ(lines_starting(out, "WM_CLASS"),
                   std::vector<std::string>{"WM_CLASS(STRING) = \"example.c_seed_3ac50017.yardloop\", "
                                            "\"example.c_seed_3ac50017.yardloop\""})
@@ -311,6 +417,7 @@ struct FallbackCase {
     const char* err_ends; // standard error ends with this ("" with no window: the whole of it is empty)
     const char* err_has;  // and holds this, where GLFW tries Wayland at all (null: nothing asked; with
                           // a window, standard error is then empty)
+    const char* reason;   // with no window, what GLFW's reason names ("": any reason at all)
 };
 
 // Whether the GLFW library that runs is 3.4 or later, which looks for Wayland before X11.
@@ -335,6 +442,7 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
           {"XDG_RUNTIME_DIR", runtime.c_str()}},
          true,
          "",
+         nullptr,
          nullptr},
         // The Wayland client library complains of the missing runtime folder; X11 works, so that is not
         // shown.
@@ -344,6 +452,7 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
           {"XDG_RUNTIME_DIR", nullptr}},
          true,
          "",
+         nullptr,
          nullptr},
         // No session type: GLFW 3.4 probes Wayland itself, and the client library's complaint comes
         // during a start that succeeds at once on X11, so it is shown.
@@ -351,7 +460,8 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
          {{"WAYLAND_DISPLAY", "yardloop-gone"}, {"XDG_SESSION_TYPE", nullptr}, {"XDG_RUNTIME_DIR", nullptr}},
          true,
          "",
-         "XDG_RUNTIME_DIR"},
+         "XDG_RUNTIME_DIR",
+         nullptr},
         {"stale WAYLAND_DISPLAY, no X display",
          {{"WAYLAND_DISPLAY", "yardloop-gone"},
           {"XDG_SESSION_TYPE", "wayland"},
@@ -359,7 +469,8 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
           {"DISPLAY", nullptr}},
          false,
          no_glfw,
-         nullptr},
+         nullptr,
+         ""},
         {"stale WAYLAND_DISPLAY, X display at nothing",
          {{"WAYLAND_DISPLAY", "yardloop-gone"},
           {"XDG_SESSION_TYPE", "wayland"},
@@ -367,7 +478,8 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
           {"DISPLAY", ":987"}},
          false,
          no_glfw,
-         nullptr},
+         nullptr,
+         ":987"},
         // Neither starts: what the Wayland attempt said is shown before the program's own line.
         {"stale WAYLAND_DISPLAY, no XDG_RUNTIME_DIR, X display at nothing",
          {{"WAYLAND_DISPLAY", "yardloop-gone"},
@@ -376,13 +488,14 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
           {"DISPLAY", ":987"}},
          false,
          no_glfw,
-         "XDG_RUNTIME_DIR"},
+         "XDG_RUNTIME_DIR",
+         ":987"},
     };
     struct stat st;
     ASSERT_NE(stat("/tmp/.X11-unix/X987", &st), 0) << "display :987 exists";
     for (const FallbackCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ChildRun run = create_window_in_child(c.env, report_platform);
+        const ChildRun run = create_window_in_child(c.env, "platform");
         if (c.window) {
             EXPECT_EQ(lines_starting(run.out, "platform "), std::vector<std::string>{"platform x11"})
                 << run.out;
@@ -395,7 +508,11 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
             else
                 EXPECT_EQ(run.err, "");
         } else {
-            EXPECT_EQ(lines_starting(run.out, "no window"), std::vector<std::string>{"no window"}) << run.out;
+            // GLFW's reason for the last failure is kept, for the program's message.
+            const std::vector<std::string> none = lines_starting(run.out, "no window: ");
+            ASSERT_EQ(none.size(), 1u) << run.out;
+            EXPECT_GT(none[0].size(), strlen("no window: ")) << "no reason kept";
+            EXPECT_NE(none[0].find(c.reason), std::string::npos) << none[0];
             const std::string ends(c.err_ends);
             ASSERT_GE(run.err.size(), ends.size()) << run.err;
             EXPECT_EQ(run.err.substr(run.err.size() - ends.size()), ends) << run.err;
@@ -407,6 +524,23 @@ TEST(CreateWindow, WithoutWaylandItStartsOnX11OrSaysItCannotStart)
 #endif
         }
     }
+}
+
+// A user who cannot write /tmp: GLFW 3.4's start holds standard error in a temporary file, which
+// cannot be made there; the window opens all the same, and nothing is written in its place.
+TEST(CreateWindow, WithoutATemporaryFileTheWindowStillOpens)
+{
+    if (!running_glfw34())
+        GTEST_SKIP() << "standard error is held during GLFW 3.4's start alone; this GLFW is older";
+    EnvChanges env = on_x11(mesa(kUncapped));
+    env.emplace_back("YARDLOOP_WINDOW_CHILD_READ_ONLY_TMP", "1");
+    const ChildRun run = create_window_in_child(env, "platform");
+    if (run.out.rfind("no read-only /tmp: ", 0) == 0)
+        GTEST_SKIP() << run.out;
+    EXPECT_EQ(lines_starting(run.out, "tmpfile "), std::vector<std::string>{"tmpfile refused"}) << run.out;
+    EXPECT_EQ(lines_starting(run.out, "platform "), std::vector<std::string>{"platform x11"}) << run.out;
+    EXPECT_EQ(lines_starting(run.out, "child ended"), std::vector<std::string>{}) << run.out;
+    EXPECT_EQ(run.err, "");
 }
 
 #endif

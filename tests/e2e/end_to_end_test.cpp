@@ -52,22 +52,45 @@ std::vector<std::string> quoted_words(const std::string& text)
 
 // --- tests ---
 
-TEST(Binary, WithoutADisplayItSaysSoAndExitsOne)
+TEST(Binary, WithoutADisplayOrOpenGLItSaysWhyAndExitsOne)
 {
     if (browser_session())
         GTEST_SKIP() << "a page has no display to take away: see Browser.WithoutWebGL2ItSaysSoAndExitsOne";
-    // Nothing listens on display 987.
+    // Nothing listens on display 987; a private server without GLX opens windows but has no OpenGL.
     struct stat st;
     ASSERT_NE(stat("/tmp/.X11-unix/X987", &st), 0) << "display :987 exists";
-    const std::vector<std::pair<const char*, const char*>> cases = {{"DISPLAY unset", nullptr},
-                                                                    {"DISPLAY at nothing", ":987"}};
+    PrivateX no_glx({"-extension", "GLX"});
+    ASSERT_FALSE(no_glx.display().empty()) << "no private Xvfb without GLX:\n" << no_glx.log();
+    const char* no_start = "ERROR: could not start GLFW3";
+    const struct {
+        const char* what;
+        const char* display;
+        bool starts;        // GLFW starts, and only the window fails
+        const char* reason; // what GLFW's reason names, where it is its own on every system ("": any)
+    } cases[] = {
+        {"DISPLAY unset", nullptr, false, ""},
+        {"DISPLAY at nothing", ":987", false, ":987"},
+        {"a display without GLX", no_glx.display().c_str(), true, "GLX"},
+    };
     for (const auto& c : cases) {
-        Program program(on_x11(c.second));
-        EXPECT_EQ(program.wait(patience()), 1) << c.first;
-        EXPECT_EQ(without_driver_leaks(program.err()),
-                  "ERROR: could not start GLFW3\nERROR: could not open window with GLFW3\n")
-            << c.first;
-        EXPECT_EQ(program.out(), "") << c.first;
+        SCOPED_TRACE(c.what);
+        Program program(on_x11(c.display));
+        EXPECT_EQ(program.wait(patience()), 1);
+        EXPECT_EQ(program.out(), "");
+        // GLFW's reason for the last failure, on the line before the program's own.
+        std::vector<std::string> lines = lines_of(without_driver_leaks(program.err()));
+        if (!c.starts) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0], no_start);
+            lines.erase(lines.begin());
+        }
+        ASSERT_EQ(lines.size(), 2u) << program.err();
+        EXPECT_EQ(lines[1], "ERROR: could not open window with GLFW3");
+        EXPECT_FALSE(lines[0].empty());
+        EXPECT_NE(lines[0].rfind("ERROR:", 0), 0u) << lines[0];
+        if (!windows_program()) {
+            EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        }
     }
 }
 
@@ -99,7 +122,9 @@ protected:
     {
         screen = new_screen();
         ASSERT_EQ(screen->failure(), "");
-        program = std::make_unique<Program>(screen->program_env(), out_fd);
+        EnvChanges env = screen->program_env();
+        env.insert(env.end(), more_env.begin(), more_env.end());
+        program = std::make_unique<Program>(env, out_fd);
         window = screen->find_window(*program);
         ASSERT_FALSE(window.empty()) << "no window titled \"Yardloop 2022\"; " << program->report()
                                      << "server's log:\n"
@@ -117,8 +142,10 @@ protected:
         screen.reset();
     }
 
-    // Where the program's standard output goes, when not to its file (set before SetUp).
+    // Where the program's standard output goes, when not to its file, and more of its environment
+    // (set before SetUp).
     int out_fd = -1;
+    EnvChanges more_env;
     std::unique_ptr<Screen> screen;
     std::unique_ptr<Program> program;
     std::string window;
@@ -201,6 +228,42 @@ TEST(Browser, WithoutWebGL2ItSaysSoAndExitsOne)
         EXPECT_EQ(program.out(), "") << c.first;
         EXPECT_EQ(screen->final_status(), "failed " + status) << c.first;
     }
+}
+
+// A driver whose OpenGL is too old for the shaders, with no OpenGL ES 3.0 to stand in (desktop 2.1
+// with GLSL 1.20, ES 2.0: a board of the generation before Raspberry Pi 4's, capped so in Mesa).
+class OnADriverTooOldForTheShaders : public InSession {
+protected:
+    void SetUp() override
+    {
+        if (browser_session())
+            GTEST_SKIP() << "a page's WebGL is the browser's, which Mesa's caps do not reach";
+        more_env = {{"MESA_GL_VERSION_OVERRIDE", "2.1"},
+                    {"MESA_GLSL_VERSION_OVERRIDE", "120"},
+                    {"MESA_GLES_VERSION_OVERRIDE", "2.0"},
+                    {"MESA_SHADER_CACHE_DISABLE", "true"}};
+        InSession::SetUp();
+    }
+};
+
+// The window opens and stays white; the loader's compile message, then once the line that says
+// nothing can be drawn; Esc still ends the run with 0.
+TEST_F(OnADriverTooOldForTheShaders, TheWindowStaysWhiteAndItSaysSoOnce)
+{
+    const View start = orbit_view(0.0, 90.0);
+    const std::vector<std::string> failed = screen->wait_for(
+        window,
+        {at(start, "body", {0.0f, 1.225f, 2.0f}, white), at(start, "cab", {0.0f, 2.475f, 2.0f}, white)},
+        "e2e_no_program");
+    EXPECT_TRUE(failed.empty()) << "window of a driver too old for the shaders:" << joined(failed);
+    screen->keys(window, {"Escape"});
+    EXPECT_EQ(program->wait(patience()), 0);
+    const std::string err = without_driver_leaks(program->err());
+    const std::string line =
+        "ERROR: no shader program from ../default.vert and ../default.frag: nothing can be drawn\n";
+    EXPECT_EQ(err.rfind("Shader compilation failed:(../default.vert) ", 0), 0u) << err;
+    ASSERT_GE(err.size(), line.size()) << err;
+    EXPECT_EQ(err.find(line), err.size() - line.size()) << err;
 }
 
 TEST_F(InSession, EndToEndKeysAndPixels)

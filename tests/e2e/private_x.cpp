@@ -11,12 +11,12 @@
 #include "tests/e2e/program.h"
 #include "tests/support/text.h"
 
-PrivateX::PrivateX()
+PrivateX::PrivateX(const std::vector<std::string>& options)
 {
     log_ = logs_.path() + "/xvfb.log";
     // A numbered display takes its lock file or gives up, so parallel servers never share one.
     for (int attempt = 0; attempt < 40 && display_.empty(); ++attempt)
-        start(":" + std::to_string(300 + (getpid() * 7 + attempt * 37) % 600));
+        start(":" + std::to_string(300 + (getpid() * 7 + attempt * 37) % 600), options);
 }
 
 std::string PrivateX::log() const
@@ -24,16 +24,18 @@ std::string PrivateX::log() const
     return read_file(log_);
 }
 
-void PrivateX::start(const std::string& display)
+void PrivateX::start(const std::string& display, const std::vector<std::string>& options)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;
     // -noreset: the server is not rebuilt when its last client (the probe below) leaves, so
     // the program never connects to one half rebuilt.
-    pid_ = spawn({"Xvfb", display, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                  "-nolisten", "tcp", "-noreset"},
-                 environment({}), "", "/dev/null", log_, fds[1]);
+    std::vector<std::string> argv = {"Xvfb",    display,   "-displayfd",  std::to_string(fds[1]),
+                                     "-screen", "0",       "1024x768x24", "-nolisten",
+                                     "tcp",     "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    pid_ = spawn(argv, environment({}), "", "/dev/null", log_, fds[1]);
     close(fds[1]);
     // Xvfb writes the display number once it accepts connections, and exits when the display is taken.
     std::string number;

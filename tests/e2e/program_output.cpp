@@ -7,7 +7,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "tests/support/models.h"
 #include "tests/e2e/program.h"
@@ -56,6 +58,11 @@ void expect_startup_output(const std::string& out)
     EXPECT_GT(lines[0].size(), std::strlen("Renderer: ")) << lines[0];
     EXPECT_EQ(lines[1].rfind("OpenGL version supported ", 0), 0u) << lines[1];
     EXPECT_GT(lines[1].size(), std::strlen("OpenGL version supported ")) << lines[1];
+    // A run that names the context the program must get (a CI stage under a capped driver).
+    const char* expected = getenv("YARDLOOP_EXPECT_GL_VERSION");
+    if (expected) {
+        EXPECT_EQ(lines[1].rfind(std::string("OpenGL version supported ") + expected, 0), 0u) << lines[1];
+    }
     EXPECT_EQ(lines[2], "OpenGL window successfully created");
 
     // Every face record of a model gives three vertices.

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 // Starts GLFW on X11, the windowing system of the GL tests, whatever the session around them: a
@@ -41,6 +43,14 @@ inline GLFWwindow* gl_window()
         }
         if (glfwGetWindowAttrib(w, GLFW_VISIBLE))
             glfwHideWindow(w);
+        // A run that names the context it must get (a CI stage under a capped driver) gets no other.
+        const char* expected = getenv("YARDLOOP_EXPECT_GL_VERSION");
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        if (expected && std::string(version ? version : "").rfind(expected, 0) != 0) {
+            fprintf(stderr, "gl_window: OpenGL version %s, not %s... as YARDLOOP_EXPECT_GL_VERSION says\n",
+                    version ? version : "(none)", expected);
+            return static_cast<GLFWwindow*>(nullptr);
+        }
         // The loader's probing may leave an error flag behind; start from a clean one.
         while (glGetError() != GL_NO_ERROR) {
         }

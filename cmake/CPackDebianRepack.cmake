@@ -18,6 +18,8 @@ if(NOT _epoch)
   endif()
 endif()
 
+include("${CMAKE_CURRENT_LIST_DIR}/FixedModes.cmake")
+
 # Runs a command and stops cpack with its output when it fails.
 function(_run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE _status OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
@@ -70,11 +72,8 @@ foreach(_deb IN LISTS CPACK_PACKAGE_FILES)
   endforeach()
   file(WRITE "${_tree}/DEBIAN/control" "${_sorted}")
 
-  # Modes as Debian's own packages have them, whatever the umask the staging folders were made under:
-  # folders and programs 0755, other files 0644.
-  _run(find "${_tree}" -type d -exec chmod 0755 {} +)
-  _run(find "${_tree}" -type f -perm -u=x -exec chmod 0755 {} +)
-  _run(find "${_tree}" -type f ! -perm -u=x -exec chmod 0644 {} +)
+  # Modes as Debian's own packages have them, whatever the umask the staging folders were made under.
+  yardloop_fixed_modes("${_tree}")
 
   # Every path dated alike (links themselves, not what they point to), then the package again.
   _run(find "${_tree}" -exec touch --no-dereference --date=@${_epoch} {} +)

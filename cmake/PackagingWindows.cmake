@@ -38,6 +38,8 @@ configure_file("${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_BINARY_DIR}/packaging/
                NEWLINE_STYLE CRLF)
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_BINARY_DIR}/packaging/LICENSE.txt")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CPackWindows.cmake")
+# Every entry's mode fixed, whatever the umask of the build (cmake/CPackWindowsModes.cmake).
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/CPackWindowsModes.cmake")
 # The installer stores no file's date (each installed file is dated when it is installed), so the
 # same sources give the same installer; the zip's entries are dated SOURCE_DATE_EPOCH by cpack itself.
 set(CPACK_NSIS_DEFINES "SetDateSave off")

@@ -11,6 +11,7 @@
 #include "draw.h"
 #include "scene.h"
 #include "state.h"
+#include "tests/support/obj_capture.h"
 
 namespace {
 
@@ -43,14 +44,12 @@ const std::vector<Box>& mesh_boxes()
         const char* files[NUM_OBJECTS] = {cubeFile, cylinderFile, coneFile, torusFile};
         std::vector<Box> b;
         for (const char* f : files) {
-            std::vector<glm::vec4> p;
-            std::vector<glm::vec2> t;
-            std::vector<glm::vec3> n;
-            testing::internal::CaptureStdout();
-            loadOBJ(f, p, t, n);
-            testing::internal::GetCapturedStdout();
+            // The reader's lines captured as the reader's tests capture them, which also holds under
+            // node, where GoogleTest's capture leaves standard output closed behind it.
+            ObjResult r;
+            run_reader(loadOBJ, f, r);
             Box box{glm::vec3(1e9f), glm::vec3(-1e9f)};
-            for (const glm::vec4& v : p) {
+            for (const glm::vec4& v : r.positions) {
                 box.lo = glm::min(box.lo, glm::vec3(v));
                 box.hi = glm::max(box.hi, glm::vec3(v));
             }

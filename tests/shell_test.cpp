@@ -3,11 +3,9 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>

@@ -24,14 +24,14 @@
 #include <glm/glm.hpp>
 
 #include "tests/e2e/cameras.h"
-#include "tests/support/colours.h"
 #include "tests/e2e/desktop_entry.h"
-#include "tests/support/emulation.h"
 #include "tests/e2e/private_x.h"
-#include "tests/support/process.h"
 #include "tests/e2e/program.h"
 #include "tests/e2e/program_output.h"
 #include "tests/e2e/screen.h"
+#include "tests/support/colours.h"
+#include "tests/support/emulation.h"
+#include "tests/support/process.h"
 #include "tests/support/text.h"
 
 namespace {

@@ -1,13 +1,10 @@
-// Pictures of the program's window: an RGB image read from a PPM, and a colour expected at a pixel.
+// Pictures of the program's window: an RGB image read from a PPM.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "tests/support/colours.h"
-#include "tests/support/probe.h"
 
 struct Image {
     int width = 0, height = 0;

@@ -6,9 +6,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "tests/e2e/program.h"
 #include "tests/support/emulation.h"
 #include "tests/support/process.h"
-#include "tests/e2e/program.h"
 #include "tests/support/text.h"
 
 PrivateX::PrivateX(const std::vector<std::string>& options)

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/models.h"
 #include "tests/e2e/program.h"
+#include "tests/support/models.h"
 #include "tests/support/text.h"
 
 std::string without_driver_leaks(const std::string& err)

@@ -8,8 +8,9 @@
 #include <glm/glm.hpp>
 
 #include "tests/e2e/image.h"
-#include "tests/support/process.h"
 #include "tests/e2e/program.h"
+#include "tests/support/probe.h"
+#include "tests/support/process.h"
 
 // A display server of the test's own, with the program's window on it: found, looked at, typed
 // into and resized with that system's tools.

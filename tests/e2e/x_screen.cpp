@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/emulation.h"
 #include "tests/e2e/private_x.h"
+#include "tests/support/emulation.h"
 #include "tests/support/text.h"
 
 namespace {

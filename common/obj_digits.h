@@ -75,6 +75,15 @@ inline uint64_t byte_mask64_words(const char* q, char c)
     return mask;
 }
 
+#if defined(OBJ_DIGITS_SSE2)
+// 0xFF in each byte of x that is an ASCII digit: a digit plus 0x80 - '0' lands on the ten lowest
+// signed bytes, which one signed compare finds.
+inline __m128i digit_bytes(__m128i x)
+{
+    return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(char(0x80 - '0'))), _mm_set1_epi8(char(-128 + 10)));
+}
+#endif
+
 #if defined(OBJ_DIGITS_NEON)
 // The first bit of each byte of four vectors of flags gathered into 64 bits, in order: each byte
 // keeps its bit of its group of eight, and three rounds of pairwise sums gather the bits of each
@@ -94,13 +103,10 @@ inline uint64_t gather_flags(const uint8x16_t f[4])
 inline uint64_t digit_mask64(const char* q)
 {
 #if defined(OBJ_DIGITS_SSE2)
-    // Signed compares: bytes from 0x80 up are negative, so below '0' as well.
-    const __m128i below = _mm_set1_epi8('0' - 1), above = _mm_set1_epi8('9' + 1);
     uint64_t mask = 0;
     for (int k = 0; k < 4; ++k) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
-        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, below), _mm_cmplt_epi8(x, above));
-        mask |= uint64_t(uint32_t(_mm_movemask_epi8(digit))) << (16 * k);
+        mask |= uint64_t(uint32_t(_mm_movemask_epi8(digit_bytes(x)))) << (16 * k);
     }
     return mask;
 #elif defined(OBJ_DIGITS_NEON)
@@ -174,15 +180,12 @@ inline uint32_t gather_flags2(uint8x16_t f0, uint8x16_t f1)
 inline LineMasks line_masks32(const char* q)
 {
 #if defined(OBJ_DIGITS_SSE2)
-    // A digit plus 0x80 - '0' lands on the eight lowest signed bytes and their two neighbours above.
-    const __m128i shift = _mm_set1_epi8(char(0x80 - '0')), below = _mm_set1_epi8(char(-128 + 10));
     const __m128i point = _mm_set1_epi8('.'), minus = _mm_set1_epi8('-'), blank = _mm_set1_epi8(' ');
     LineMasks m = {0, 0, 0, 0};
     for (int k = 0; k < 2; ++k) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
         const __m128i p = _mm_cmpeq_epi8(x, point), n = _mm_cmpeq_epi8(x, minus);
-        const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(x, shift), below);
-        m.number |= uint32_t(_mm_movemask_epi8(_mm_or_si128(digit, _mm_or_si128(p, n)))) << (16 * k);
+        m.number |= uint32_t(_mm_movemask_epi8(_mm_or_si128(digit_bytes(x), _mm_or_si128(p, n)))) << (16 * k);
         m.blank |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank))) << (16 * k);
         m.point |= uint32_t(_mm_movemask_epi8(p)) << (16 * k);
         m.minus |= uint32_t(_mm_movemask_epi8(n)) << (16 * k);
@@ -282,8 +285,18 @@ inline void values_less_one4(const uint64_t top[4], uint32_t out[4])
 #endif
 }
 
-// True when each of nine indices is below its bound, four at a time where the processor has vectors
-// for it (unsigned compares: signed ones of the values moved by 2^31).
+// True when each of nine indices is below its bound, one at a time. Every system can use it; the
+// vector form below must give the same answer.
+inline bool below9_words(const uint32_t c[9], const uint32_t bound[9])
+{
+    bool all = true;
+    for (int k = 0; k < 9; ++k)
+        all &= c[k] < bound[k];
+    return all;
+}
+
+// The same, four at a time where the processor has vectors for it (SSE2 has signed compares only:
+// of the values moved by 2^31).
 inline bool below9(const uint32_t c[9], const uint32_t bound[9])
 {
 #if defined(OBJ_DIGITS_SSE2)
@@ -299,10 +312,7 @@ inline bool below9(const uint32_t c[9], const uint32_t bound[9])
                                        vcltq_u32(vld1q_u32(c + 4), vld1q_u32(bound + 4)));
     return vminvq_u32(below) != 0 && c[8] < bound[8];
 #else
-    bool all = true;
-    for (int k = 0; k < 9; ++k)
-        all &= c[k] < bound[k];
-    return all;
+    return below9_words(c, bound);
 #endif
 }
 
@@ -320,7 +330,20 @@ inline constexpr SignBits kSignBits{};
 
 // Four floats of digits_at_top words, each value (below 2^24, so exact as a float) divided by the
 // divisor and made negative where bit k of negatives is set: one float division of each, the
-// correctly rounded quotient when the divisor is exact too.
+// correctly rounded quotient when the divisor is exact too. One at a time: every system can use it,
+// and the vector form below must give the same bits.
+inline void quotients4_words(const uint64_t top[4], unsigned negatives, float divisor, float out[4])
+{
+    for (int k = 0; k < 4; ++k) {
+        uint32_t bits;
+        const float f = float(top_digits_value(top[k])) / divisor;
+        std::memcpy(&bits, &f, sizeof bits);
+        bits ^= kSignBits.of[negatives][k];
+        std::memcpy(&out[k], &bits, sizeof bits);
+    }
+}
+
+// The same, the four merged and divided together where the processor has vectors for it.
 [[gnu::always_inline]] inline void quotients4(const uint64_t top[4], unsigned negatives, float divisor,
                                               float out[4])
 {
@@ -334,13 +357,7 @@ inline constexpr SignBits kSignBits{};
     const uint32x4_t s = vld1q_u32(kSignBits.of[negatives]);
     vst1q_f32(out, vreinterpretq_f32_u32(veorq_u32(vreinterpretq_u32_f32(q), s)));
 #else
-    for (int k = 0; k < 4; ++k) {
-        uint32_t bits;
-        const float f = float(top_digits_value(top[k])) / divisor;
-        std::memcpy(&bits, &f, sizeof bits);
-        bits ^= kSignBits.of[negatives][k];
-        std::memcpy(&out[k], &bits, sizeof bits);
-    }
+    quotients4_words(top, negatives, divisor, out);
 #endif
 }
 

@@ -141,6 +141,47 @@ inline uint64_t byte_mask64(const char* q, char c)
 #endif
 }
 
+// Which of 64 bytes from q are ASCII digits, and which equal the byte at the same place of the 64
+// from t, one bit each, the first byte lowest.
+struct DigitsAndSame {
+    uint64_t digits, same;
+};
+
+// DigitsAndSame eight bytes at a time; the vector forms below must give the same bits.
+inline DigitsAndSame digits_and_same64_words(const char* q, const char* t)
+{
+    DigitsAndSame m = {digit_mask64_words(q), 0};
+    for (int w = 0; w < 8; ++w)
+        m.same |= gather_high_bits(equal_bits(load8(q + 8 * w) ^ load8(t + 8 * w), '\0')) << (8 * w);
+    return m;
+}
+
+// The same, sixteen bytes at a time where the processor has vectors for it.
+inline DigitsAndSame digits_and_same64(const char* q, const char* t)
+{
+#if defined(OBJ_DIGITS_SSE2)
+    DigitsAndSame m = {0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16 * k));
+        m.digits |= uint64_t(uint32_t(_mm_movemask_epi8(digit_bytes(x)))) << (16 * k);
+        m.same |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))) << (16 * k);
+    }
+    return m;
+#elif defined(OBJ_DIGITS_NEON)
+    const uint8x16_t zero = vdupq_n_u8('0'), nine = vdupq_n_u8(9);
+    uint8x16_t d[4], e[4];
+    for (int k = 0; k < 4; ++k) {
+        const uint8x16_t x = vld1q_u8(reinterpret_cast<const uint8_t*>(q + 16 * k));
+        d[k] = vcleq_u8(vsubq_u8(x, zero), nine);
+        e[k] = vceqq_u8(x, vld1q_u8(reinterpret_cast<const uint8_t*>(t + 16 * k)));
+    }
+    return {gather_flags(d), gather_flags(e)};
+#else
+    return digits_and_same64_words(q, t);
+#endif
+}
+
 // The bytes of a vertex record's numbers in 32 bytes, one bit each, the first byte lowest: bytes of a
 // number (digits, points and minus signs), blanks (' ' alone), points and minus signs.
 struct LineMasks {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/obj_digits.h"
 #include "common/obj_floats.h"
@@ -183,13 +184,15 @@ inline const char* corner_at(const char* q, uint32_t* c)
 }
 
 // Where the nine indices of a face line lie, as learnt from the face before: over the 64 bytes from
-// the blank after "f", the digits and slashes up to the line end, the byte after each index and its
-// digits' place in the eight bytes before that. Nothing matches it until a face has been learnt.
+// the blank after "f", the digits up to the line end, the separators (the blanks, slashes and line
+// end, as bytes at their places), the byte after each index and its digits' place in the eight
+// bytes before that. Nothing matches it until a face has been learnt.
 struct FaceLayout {
-    uint64_t digits = 1, slashes = 0, span = 1; // a digit at byte 0, where a face has its blank
+    uint64_t digits = 1, span = 1, separators = 0; // a digit at byte 0, where a face has its blank
+    char bytes[64] = {};
     unsigned ends[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     uint64_t tops[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    bool crlf = false;
+    unsigned line_end = 0; // the place of the line's '\n'
 };
 
 // The values less one of the indices whose digits stand at the top of the nine words.
@@ -238,13 +241,14 @@ inline const char* face_wide_at(const char* q, uint32_t c[9], FaceLayout* learn 
     }
     indices_from_tops(top, c);
 
-    // The layout, for the faces after it.
-    const bool crlf = q[e[8]] == '\r' && q[e[8] + 1] == '\n';
-    if (learn != nullptr && (q[e[8]] == '\n' || crlf)) {
-        learn->span = (uint64_t(1) << e[8]) - 1;
+    // The layout, for the faces after it, when the line ends within the 64 bytes.
+    const unsigned line_end = e[8] + unsigned(q[e[8]] == '\r');
+    if (learn != nullptr && line_end < 64 && q[line_end] == '\n') {
+        learn->span = (uint64_t(2) << line_end) - 1;
         learn->digits = digits & learn->span;
-        learn->slashes = slashes & learn->span;
-        learn->crlf = crlf;
+        learn->separators = learn->span & ~learn->digits;
+        std::memcpy(learn->bytes, q, sizeof learn->bytes); // only the separators' places are compared
+        learn->line_end = line_end;
         for (int k = 0; k < 9; ++k) {
             learn->ends[k] = e[k];
             learn->tops[k] = 0x0F0F0F0F0F0F0F0Fu & kTopBytes[e[k] - (k == 0 ? 1 : e[k - 1] + 1)];
@@ -254,22 +258,20 @@ inline const char* face_wide_at(const char* q, uint32_t c[9], FaceLayout* learn 
 }
 
 // A face line at q, the blank after "f", whose indices have the digits of the face before it
-// (layout): its digits and slashes are those of the layout up to the line end, its two blanks
-// blanks, and each index is taken from the eight bytes that end with it. Else the face is read by
-// its masks and learnt. Returns the line's '\n', or nullptr when the line is no usual face; 72
-// bytes from q must be readable.
+// (layout): its digits are those of the layout up to the line end and every other byte the layout's
+// separator at that place, and each index is taken from the eight bytes that end with it. Else the
+// face is read by its masks and learnt. Returns the line's '\n', or nullptr when the line is no usual face;
+// 72 bytes from q must be readable.
 inline const char* face_line_at(const char* q, uint32_t c[9], FaceLayout& layout)
 {
-    const uint64_t digits = digit_mask64(q), slashes = byte_mask64(q, '/');
-    const unsigned end = layout.ends[8];
-    if ((((digits ^ layout.digits) | (slashes ^ layout.slashes)) & layout.span) == 0 &&
-        q[layout.ends[2]] == ' ' && q[layout.ends[5]] == ' ' &&
-        (layout.crlf ? q[end] == '\r' && q[end + 1] == '\n' : q[end] == '\n')) {
+    const DigitsAndSame m = digits_and_same64(q, layout.bytes);
+    if (((m.digits ^ layout.digits) & layout.span) == 0 &&
+        (m.same & layout.separators) == layout.separators) {
         uint64_t top[9];
         for (int k = 0; k < 9; ++k)
             top[k] = load8(q + layout.ends[k] - 8) & layout.tops[k];
         indices_from_tops(top, c);
-        return q + end + int(layout.crlf);
+        return q + layout.line_end;
     }
     const char* after = face_wide_at(q, c, &layout);
     if (after == nullptr)

@@ -61,20 +61,29 @@ inline bool line_number_at(const char* q, unsigned s, unsigned p, unsigned e, bo
     return tier_a_float_at(q + s, out) == q + e + 1;
 }
 
-// The digits of a number d.ddd with `places` (1 to 6) digits after the point, in the eight bytes from
-// its first digit: the high bit of every byte among the number's that is not as it should be.
-template <unsigned places> uint64_t short_fraction_misfits(uint64_t x)
+// A number d.ddd with `places` (1 to 6) digits after the point, from the eight bytes at its first
+// digit: each byte less what it should be ('0' for a digit, '.' for the point), so that a digit
+// gives its value and the point 0; the bytes after the number give whatever they give.
+inline uint64_t short_fraction_values(uint64_t x)
 {
-    const uint64_t digits = (x & ~uint64_t(0xFF00)) | uint64_t('0') << 8; // the point's byte as a digit
-    return (not_digit_bits(digits) & (0x8080808080808080u >> (8 * (6 - places)))) | (((x >> 8) & 0xFF) ^ '.');
+    return x - 0x3030303030302E30u;
 }
 
-// Such a number's digits, d.ddd as the integer dddd, at the top of a word for top_digits_value: the
-// digits after the point moved to the top and the one before it right below them, over the point.
-template <unsigned places> uint64_t short_fraction_top(uint64_t x)
+// True when every byte of such a number is as it should be: a digit's value at most 9 and the
+// point's 0, none of them below what it should be (which sets the high bit, a borrow only reaching
+// the bytes after it).
+template <unsigned places> bool short_fraction_fits(uint64_t y)
+{
+    const uint64_t number_bytes = 0x8080808080808080u >> (8 * (6 - places));
+    return ((y | (y + 0x7676767676767F76u)) & number_bytes) == 0;
+}
+
+// The number's digits, d.ddd as the integer dddd, at the top of a word for top_digits_value: the
+// bytes after the number shifted out, and the digit before the point moved into the point's byte.
+template <unsigned places> uint64_t short_fraction_top(uint64_t y)
 {
     const unsigned up = 8 * (6 - places);
-    return ((x & 0x0F0F0F0F0F0F0000u & (~uint64_t(0) >> up)) << up) | ((x & 0x0F) << (up + 8));
+    return ((y << up) & ~(uint64_t(0xFF) << up)) | ((y & 0xFF) << (up + 8));
 }
 
 // Tier a on a whole line: the n numbers of a vertex record at q, the blank after its keyword, when
@@ -92,10 +101,10 @@ template <int n, unsigned places>
         if (q[at] != ' ')
             return nullptr;
         const bool negative = q[at + 1] == '-';
-        const uint64_t x = load8(q + at + 1 + unsigned(negative));
-        if (short_fraction_misfits<places>(x) != 0)
+        const uint64_t y = short_fraction_values(load8(q + at + 1 + unsigned(negative)));
+        if (!short_fraction_fits<places>(y))
             return nullptr;
-        top[k] = short_fraction_top<places>(x);
+        top[k] = short_fraction_top<places>(y);
         negatives |= unsigned(negative) << k;
         at += 3 + unsigned(negative) + places;
     }

@@ -42,19 +42,21 @@ def main():
     base = wall[args.reference]
     base_median, base_min = statistics.median(base), min(base)
 
-    # One line per command: its spread, then its median and 90th percentile over the reference's median.
+    # One line per command: its spread in milliseconds, then its median and 90th percentile over the
+    # reference's median.
+    ms = 1000.0
     print(f"  {'':24} {'runs':>4} {'min':>7} {'median':>7} {'p90':>7} {'max':>7}"
           f"   {'median':>7} {'p90':>7} {'min':>7}   {'user':>7} {'system':>7}")
-    print(f"  {'':24} {'':>4} {'s':>7} {'s':>7} {'s':>7} {'s':>7}"
+    print(f"  {'':24} {'':>4} {'ms':>7} {'ms':>7} {'ms':>7} {'ms':>7}"
           f"   {'x ref':>7} {'x ref':>7} {'x min':>7}   {'median':>7} {'median':>7}")
     for command, times in wall.items():
         p90 = percentile90(times)
-        print(f"  {command:24} {len(times):4d} {min(times):7.3f} {statistics.median(times):7.3f} {p90:7.3f}"
-              f" {max(times):7.3f}   {statistics.median(times) / base_median:7.2f} {p90 / base_median:7.2f}"
-              f" {min(times) / base_min:7.2f}   {statistics.median(user[command]):7.3f}"
-              f" {statistics.median(system[command]):7.3f}")
+        print(f"  {command:24} {len(times):4d} {min(times) * ms:7.2f} {statistics.median(times) * ms:7.2f}"
+              f" {p90 * ms:7.2f} {max(times) * ms:7.2f}   {statistics.median(times) / base_median:7.2f}"
+              f" {p90 / base_median:7.2f} {min(times) / base_min:7.2f}   {statistics.median(user[command]) * ms:7.2f}"
+              f" {statistics.median(system[command]) * ms:7.2f}")
     print(f"  (x ref: over {args.reference}'s median; x min: best over {args.reference}'s best;"
-          " user, system: median CPU times of the process and all its threads, s)")
+          " user, system: median CPU times of the process and all its threads, ms)")
 
     # Each command's median and 90th percentile over those of the one the others are raced against.
     if args.against in wall and len(wall) > 1:

@@ -402,4 +402,50 @@ inline void quotients4_words(const uint64_t top[4], unsigned negatives, float di
 #endif
 }
 
+// The same as quotients4 for values of up to eight digits: those above 2^24 are divided as doubles,
+// whose correctly rounded quotient rounds on to the correctly rounded float unless it lands exactly
+// on a midpoint between two floats (false then, out partly written). The four are merged together
+// where the processor has vectors for it, and divided together when none passes 2^24.
+inline bool quotients4_wide(const uint64_t top[4], unsigned negatives, float divisor, double double_divisor,
+                            float out[4])
+{
+    uint32_t values[4];
+#if defined(OBJ_DIGITS_SSE2)
+    const __m128i v = values4(top);
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(v, _mm_set1_epi32(1 << 24))) == 0) {
+        quotients4(top, negatives, divisor, out);
+        return true;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), v);
+#elif defined(OBJ_DIGITS_NEON)
+    const uint32x4_t v = values4(top);
+    if (vmaxvq_u32(v) <= (uint32_t(1) << 24)) {
+        quotients4(top, negatives, divisor, out);
+        return true;
+    }
+    vst1q_u32(values, v);
+#else
+    for (int k = 0; k < 4; ++k)
+        values[k] = uint32_t(top_digits_value(top[k]));
+#endif
+    for (int k = 0; k < 4; ++k) {
+        float f;
+        if (values[k] <= (uint32_t(1) << 24)) {
+            f = float(values[k]) / divisor;
+        } else {
+            const double d = double(values[k]) / double_divisor;
+            uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            if ((bits & ((uint64_t(1) << 29) - 1)) == (uint64_t(1) << 28))
+                return false;
+            f = float(d);
+        }
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        bits ^= kSignBits.of[negatives][k];
+        std::memcpy(&out[k], &bits, sizeof bits);
+    }
+    return true;
+}
+
 } // namespace objscan

@@ -117,6 +117,45 @@ template <int n, unsigned places>
     return end;
 }
 
+// Tiers a and b on a whole line: the n numbers of a vertex record at q, the blank after its
+// keyword, when each is [-]digits.digits after one blank, with `places` digits after the point (1 to
+// 6) and up to 8 digits in all, and the last is followed by the line end ("\n" or "\r\n"). The
+// digits before the point are counted in their word, then merged with those after it; the numbers
+// merged and divided together, those above 2^24 as doubles (quotients4_wide). Returns the line's
+// '\n', or nullptr when the line is not of that shape or a number needs the tiers after.
+template <int n, unsigned places>
+[[gnu::always_inline]] inline const char* fixed_places_line_with(const char* q, float* v)
+{
+    uint64_t top[4] = {0, 0, 0, 0};
+    unsigned negatives = 0;
+    unsigned at = 0; // the blank before the next number
+    for (int k = 0; k < n; ++k) {
+        if (q[at] != ' ')
+            return nullptr;
+        const bool negative = q[at + 1] == '-';
+        const char* d = q + at + 1 + unsigned(negative);
+        const uint64_t x = load8(d);
+        const unsigned whole = unsigned(digit_run(x));
+        if (whole - 1 >= 8 - places || d[whole] != '.')
+            return nullptr;
+        const uint64_t y = load8(d + whole + 1) - 0x3030303030303030u;
+        if (((y | (y + 0x7676767676767676u)) & (0x8080808080808080u >> (8 * (8 - places)))) != 0)
+            return nullptr;
+        const uint64_t ints = (x & 0x0F0F0F0F0F0F0F0Fu) << (64 - 8 * whole);
+        top[k] = (ints >> (8 * places)) | (y << (64 - 8 * places));
+        negatives |= unsigned(negative) << k;
+        at += 2 + unsigned(negative) + whole + places;
+    }
+    const char* end = q + at;
+    if (*end != '\n' && (*end != '\r' || *++end != '\n'))
+        return nullptr;
+    float f[4];
+    if (!quotients4_wide(top, negatives, kPow10Float[places], kPow10[places], f))
+        return nullptr;
+    std::memcpy(v, f, n * sizeof(float));
+    return end;
+}
+
 // The n numbers of a vertex record at q, the blank after its keyword, in the usual shape: each
 // number [-]digits.digits after blanks (' '), the last one followed by blanks and the line end ("\n"
 // or "\r\n"), the whole line within 64 bytes. The bytes are classified 32 at a time (line_masks32),

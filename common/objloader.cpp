@@ -564,15 +564,18 @@ inline uint32_t load4(const char* p)
 
 // A run of vertex records of one kind from the line end p before the first: each starts with `head`
 // (the line end, the keyword and its blank, length bytes, compared under `mask`) and ends before
-// `limit`, and has n short fractions of `places` digits after the point; the second number of each
-// turned over when flip. Returns the line end after the last record read.
-template <int n, unsigned places, typename T>
-const char* short_fraction_run(const char* p, const char* limit, Table<T>& table, uint32_t head,
-                               uint32_t mask, unsigned length, bool flip)
+// `limit`, and has n numbers of `places` digits after the point, one digit before it each when
+// short, else up to eight digits in all; the second number of each turned over when flip. Returns
+// the line end after the last record read.
+template <int n, unsigned places, bool short_whole, typename T>
+const char* places_run(const char* p, const char* limit, Table<T>& table, uint32_t head, uint32_t mask,
+                       unsigned length, bool flip)
 {
     while (p < limit && (load4(p) & mask) == head) {
         float* v = &table.slot()[0];
-        const char* end = short_fraction_line_with<n, places>(p + length - 1, v);
+        const char* q = p + length - 1; // the blank after the keyword
+        const char* end =
+            short_whole ? short_fraction_line_with<n, places>(q, v) : fixed_places_line_with<n, places>(q, v);
         if (end == nullptr)
             break;
         if (flip)
@@ -583,10 +586,34 @@ const char* short_fraction_run(const char* p, const char* limit, Table<T>& table
     return p;
 }
 
-// A run of vertex records of one kind, as short_fraction_run reads them: each stretch of records
-// with as many digits after the point as its first has, in a loop of its own; a record in another
-// usual shape read by its masks, or a number at a time. Returns the line end after the last record
-// read, or its last number's end when that record's line goes on otherwise.
+// places_run for numbers of `places` digits after the point (1 to 6): p when there are other.
+template <int n, bool short_whole, typename T>
+const char* places_run_for(unsigned places, const char* p, const char* limit, Table<T>& table, uint32_t head,
+                           uint32_t mask, unsigned length, bool flip)
+{
+    switch (places) {
+    case 6: // as %f writes them
+        return places_run<n, 6, short_whole>(p, limit, table, head, mask, length, flip);
+    case 4:
+        return places_run<n, 4, short_whole>(p, limit, table, head, mask, length, flip);
+    case 5:
+        return places_run<n, 5, short_whole>(p, limit, table, head, mask, length, flip);
+    case 3:
+        return places_run<n, 3, short_whole>(p, limit, table, head, mask, length, flip);
+    case 2:
+        return places_run<n, 2, short_whole>(p, limit, table, head, mask, length, flip);
+    case 1:
+        return places_run<n, 1, short_whole>(p, limit, table, head, mask, length, flip);
+    default:
+        return p;
+    }
+}
+
+// A run of vertex records of one kind, as places_run reads them: each stretch of records whose
+// numbers have as many digits after the point as the first one's, in a loop of its own, short ones
+// (one digit before the point) by the cheaper loop; a record in another usual shape read by its
+// masks, or a number at a time. Returns the line end after the last record read, or its last
+// number's end when that record's line goes on otherwise.
 template <int n, typename T>
 const char* vertex_run(const char* p, const char* limit, Table<T>& table, uint32_t head, unsigned length,
                        bool flip)
@@ -594,27 +621,14 @@ const char* vertex_run(const char* p, const char* limit, Table<T>& table, uint32
     const uint32_t mask = length == 3 ? 0xFFFFFFu : 0xFFFFFFFFu;
     while (p < limit && (load4(p) & mask) == head) {
         const char* q = p + length - 1; // the blank after the keyword
+        const char* first = q + 1 + (q[1] == '-');
+        const unsigned whole = unsigned(digit_run(load8(first)));
+        const unsigned places = first[whole] == '.' ? unsigned(digit_run(load8(first + whole + 1))) : 0;
         const char* after = p;
-        switch (digit_run(load8(q + 3 + (q[1] == '-')))) {
-        case 6: // as %f writes them
-            after = short_fraction_run<n, 6>(p, limit, table, head, mask, length, flip);
-            break;
-        case 4:
-            after = short_fraction_run<n, 4>(p, limit, table, head, mask, length, flip);
-            break;
-        case 5:
-            after = short_fraction_run<n, 5>(p, limit, table, head, mask, length, flip);
-            break;
-        case 3:
-            after = short_fraction_run<n, 3>(p, limit, table, head, mask, length, flip);
-            break;
-        case 2:
-            after = short_fraction_run<n, 2>(p, limit, table, head, mask, length, flip);
-            break;
-        case 1:
-            after = short_fraction_run<n, 1>(p, limit, table, head, mask, length, flip);
-            break;
-        }
+        if (whole == 1)
+            after = places_run_for<n, true>(places, p, limit, table, head, mask, length, flip);
+        if (after == p)
+            after = places_run_for<n, false>(places, p, limit, table, head, mask, length, flip);
         if (after != p) {
             p = after;
             continue;

@@ -539,11 +539,17 @@ std::string line(const std::string& record)
 }
 
 // The usual records of each kind as exporters write them: faces of single-blank corners, with
-// indices of one to seven digits, and vertex records of six-place and of shorter numbers.
+// indices of one to seven digits, and vertex records of six-place and of shorter numbers, with one
+// digit before the point and with more (some above 2^24 without their point).
 const char* const kUsualRecords[] = {
-    "f 1/2/3 3/1/2 2/3/1",           "f 12/0000003/1 0004/12/2 3/1/0000012",
-    "v 0.123456 -1.234567 2.345678", "v 1.5 -2.25 3.125",
-    "vt 0.500000 -0.250000",         "vn -0.577350 0.577350 -0.577350",
+    "f 1/2/3 3/1/2 2/3/1",
+    "f 12/0000003/1 0004/12/2 3/1/0000012",
+    "v 0.123456 -1.234567 2.345678",
+    "v 1.5 -2.25 3.125",
+    "vt 0.500000 -0.250000",
+    "vn -0.577350 0.577350 -0.577350",
+    "v 12.345678 -1.500000 23.456789",
+    "vn -10.5000 0.2500 -99.1250",
 };
 
 // Bytes that do not belong where a record has a blank, a point, a sign, a slash or its line end:

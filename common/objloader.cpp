@@ -1,30 +1,32 @@
 // OBJ mesh reader: records scanned from a buffer by fscanf's rules, corners expanded as faces come.
 //
 // A record takes the first of three paths that fits it (the figures are in bench/README.md):
-// 1. Runs: the records right after a vertex record or a face that are in the usual shape, of any of
-//    the four kinds, are read one after another without the record loop (read_run; "What paid",
-//    the runs of records).
-// 2. The usual shapes, a record whole from the buffer (obj_records.h): vertex_line_at for "v", "vt"
-//    and "vn", its numbers found together from the masks of its line ("Whole lines at a time"), else
-//    floats_at, a number at a time; for a face, face_line_at when its digits stand where those of
-//    the face before stood, else face_wide_at, its nine indices from one mask of 64 bytes ("What
-//    paid"), else corner_at, a corner at a time.
+// 1. Runs: the records right after one read the general way that are in a usual shape, of any of
+//    the four kinds, are read one after another without the record loop, each kind in a loop of
+//    its own (read_run; "What paid", the runs of records).
+// 2. The usual shapes, a record whole from the buffer (obj_records.h). A vertex record ("v", "vt",
+//    "vn") whose numbers have the places after the point that its first one has: with one digit
+//    before the point short_fraction_line_with, else fixed_places_line_with, its numbers merged and
+//    divided four at a time ("Whole lines at a time"); another line of up to 64 bytes by its masks
+//    (vertex_line_at); else floats_at, a number at a time. A face whose digits stand where those of
+//    the face before stood: face_line_at; else face_wide_at, its nine indices from one mask of 64
+//    bytes ("What paid", a face's nine indices found together); else corner_at, a corner at a time.
 // 3. The token rules of fscanf (obj_scan.h), a number at a time: whatever else a file holds.
 // A float is read by the first of four tiers that settles it (obj_floats.h, then obj_scan.h):
-// a. [-]d.ddd, one digit before the point and 1 to 7 after it: six places, as %f writes them, in a
-//    branch of their own ("What paid", six places after the point), the others next (tier_a_float_at;
-//    "The float tiers", short fractions); on whole lines, any [-]digits.digits of up to eight digits
-//    by one division (line_number_at);
+// a. [-]d.ddd, one digit before the point, by one float division: whole lines of 1 to 6 places
+//    (short_fraction_line_with), else six places, as %f writes them, in a branch of their own, then
+//    1 to 7 (tier_a_float_at; "What paid", six places after the point; "The float tiers");
 // b. up to 7 digits on each side of the point, by one exact float division or product, else by two
-//    doubles (tier_b_float_at, exact_float; "The float tiers", wider numbers);
+//    doubles; on whole lines up to 8 digits in all, above 2^24 by one double division
+//    (fixed_places_line_with, line_number_at; tier_b_float_at, exact_float; "The float tiers");
 // c. any other decimal number by fast_float (tier_c_float_at);
 // d. everything else (hexadecimal, nan, inf, a number cut by the buffer) by strtof on the
 //    characters that glibc's %f takes (tier_d_read_float).
 // The faces are counted ahead when the first one comes, the lists sized once for them, and each
-// face expanded straight into them while its indices name entries already read; from the first one
-// that does not, the faces are gathered and expanded at the end ("Corners straight into the lists").
-// No page hint paid but giving back the gathered indices once expanded ("The page hints in fresh
-// processes").
+// chunk of faces expanded straight into them while its indices name entries already read; from the
+// first face that does not, the faces are gathered and expanded at the end ("Corners straight into
+// the lists"). No page hint paid but giving back the gathered indices once expanded ("The page
+// hints in fresh processes").
 #include "common/objloader.h"
 
 #include <algorithm>
@@ -692,20 +694,13 @@ void read_run(Input& in, Tables& t, Faces& faces, FaceLayout& layout)
     in.p = const_cast<char*>(p);
 }
 
-// Reads the records of an open file, expanding the faces into the caller's lists as they come
-// (Faces), and hands the lists over once the whole file has been read and every index is known to
-// be in range. Throws std::bad_alloc, or returns false, with the lists as they were.
-bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
-                std::vector<glm::vec2>& out_uvs, std::vector<glm::vec3>& out_normals)
+// Reads the records of an open file through a buffer of its own, each straight into its table
+// (components that do not convert stay 0) and each face into `faces`: false at a face that is
+// rejected.
+bool read_records(FILE* file, size_t buffer_size, Tables& tables, Faces& faces)
 {
-    Tables tables;
-    Outputs out(out_vertices, out_uvs, out_normals);
-    Faces faces(tables, out);
     FaceLayout layout;
     Input in(file, buffer_size < 2 ? 2 : buffer_size);
-
-    // Records until the end of the file, each read straight into its table; components that do
-    // not convert stay 0.
     for (Record r; (r = next_record(in)) != Record::kEnd;) {
         switch (r) {
         case Record::kPosition: {
@@ -732,10 +727,8 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
                 faces.count(in);
             faces.update_bounds();
             uint32_t* c = faces.next();
-            if (!read_face(in, c)) {
-                printf("%s", kParserMessage);
+            if (!read_face(in, c))
                 return false;
-            }
             faces.add(c);
             break;
         }
@@ -745,9 +738,22 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
         }
         read_run(in, tables, faces, layout);
     }
+    return true;
+}
+
+// Reads the records of an open file, expanding the faces into the caller's lists as they come
+// (Faces), and hands the lists over once the whole file has been read and every index is known to
+// be in range; the buffer is let go before the last faces are expanded. Throws std::bad_alloc, or
+// returns false, with the lists as they were.
+bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
+                std::vector<glm::vec2>& out_uvs, std::vector<glm::vec3>& out_normals)
+{
+    Tables tables;
+    Outputs out(out_vertices, out_uvs, out_normals);
+    Faces faces(tables, out);
 
     // Every index must name an entry of its table before anything is handed out.
-    if (!faces.finish()) {
+    if (!read_records(file, buffer_size, tables, faces) || !faces.finish()) {
         printf("%s", kParserMessage);
         return false;
     }

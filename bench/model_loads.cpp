@@ -10,7 +10,8 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: model_loads FILE...   loadOBJ on each file, its messages on standard output\n");
+        fprintf(stderr,
+                "usage: model_loads FILE...   loadOBJ on each file, its messages on standard output\n");
         return 2;
     }
     int failed = 0;

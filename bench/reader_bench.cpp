@@ -62,6 +62,9 @@ int usage()
             "       reader_bench --load READER PATH    one load by READER of the mesh that --write\n"
             "                                        wrote to PATH, for timing fresh processes\n"
             "       reader_bench --readers             the names of the readers built in, one line\n"
+            "       reader_bench --records SHAPE PATH  100,000 records of SHAPE written to PATH, for\n"
+            "                                        counting instructions\n"
+            "       reader_bench --records-shapes      the shapes: v-short, v-wide, vt, vn-4, f\n"
             "  READER: loadOBJ, tinyobjloader, floor, fast_obj or rapidobj when built in, or none\n"
             "          (the mesh written, nothing read)\n");
     return 2;
@@ -145,6 +148,13 @@ int main(int argc, char** argv)
         return argc == 3 ? write_mesh(argv[2]) : usage();
     if (argc >= 2 && std::strcmp(argv[1], "--load") == 0)
         return argc == 4 ? load_file(argv[2], argv[3]) : usage();
+    if (argc >= 2 && std::strcmp(argv[1], "--records") == 0)
+        return argc == 4 && write_record_sample(argv[2], argv[3]) ? 0 : usage();
+    if (argc == 2 && std::strcmp(argv[1], "--records-shapes") == 0) {
+        for (const char* shape : kRecordShapes)
+            printf("%s\n", shape);
+        return 0;
+    }
 
     std::vector<Reader> readers = all_readers(kReaderMeshCorners);
     ScratchMesh mesh;

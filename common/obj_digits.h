@@ -15,15 +15,26 @@
 
 namespace objscan {
 
-// Eight bytes from q as one word, the first byte lowest.
-inline uint64_t load8(const char* q)
+// Eight (load8) or four (load4) bytes from q as one word, the first byte lowest.
+template <typename Word> Word load_word(const char* q)
 {
-    uint64_t x;
-    std::memcpy(&x, q, 8);
+    Word x;
+    std::memcpy(&x, q, sizeof x);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    x = __builtin_bswap64(x);
+    if constexpr (sizeof x == 8)
+        x = __builtin_bswap64(x);
+    else
+        x = __builtin_bswap32(x);
 #endif
     return x;
+}
+inline uint64_t load8(const char* q)
+{
+    return load_word<uint64_t>(q);
+}
+inline uint32_t load4(const char* q)
+{
+    return load_word<uint32_t>(q);
 }
 
 // The high bit of each byte of x that is not an ASCII digit. A byte y = b ^ '0' is a digit when

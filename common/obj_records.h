@@ -86,45 +86,16 @@ template <unsigned places> uint64_t short_fraction_top(uint64_t y)
     return ((y << up) & ~(uint64_t(0xFF) << up)) | ((y & 0xFF) << (up + 8));
 }
 
-// Tier a on a whole line: the n numbers of a vertex record at q, the blank after its keyword, when
-// each is [-]d.ddd after one blank, with `places` digits after the point (1 to 6), and the last is
-// followed by the line end ("\n" or "\r\n"). Each number's eight bytes are checked and rearranged
-// at once, and the numbers merged and divided together (quotients4), each by one float division,
-// exact below 2^24. Returns the line's '\n', or nullptr when the line is not of that shape.
-template <int n, unsigned places>
-[[gnu::always_inline]] inline const char* short_fraction_line_with(const char* q, float* v)
-{
-    uint64_t top[4] = {0, 0, 0, 0};
-    unsigned negatives = 0;
-    unsigned at = 0; // the blank before the next number
-    for (int k = 0; k < n; ++k) {
-        if (q[at] != ' ')
-            return nullptr;
-        const bool negative = q[at + 1] == '-';
-        const uint64_t y = short_fraction_values(load8(q + at + 1 + unsigned(negative)));
-        if (!short_fraction_fits<places>(y))
-            return nullptr;
-        top[k] = short_fraction_top<places>(y);
-        negatives |= unsigned(negative) << k;
-        at += 3 + unsigned(negative) + places;
-    }
-    const char* end = q + at;
-    if (*end != '\n' && (*end != '\r' || *++end != '\n'))
-        return nullptr;
-    float f[4];
-    quotients4(top, negatives, kPow10Float[places], f);
-    std::memcpy(v, f, n * sizeof(float));
-    return end;
-}
-
-// Tiers a and b on a whole line: the n numbers of a vertex record at q, the blank after its
-// keyword, when each is [-]digits.digits after one blank, with `places` digits after the point (1 to
-// 6) and up to 8 digits in all, and the last is followed by the line end ("\n" or "\r\n"). The
-// digits before the point are counted in their word, then merged with those after it; the numbers
-// merged and divided together, those above 2^24 as doubles (quotients4_wide). Returns the line's
-// '\n', or nullptr when the line is not of that shape or a number needs the tiers after.
-template <int n, unsigned places>
-[[gnu::always_inline]] inline const char* fixed_places_line_with(const char* q, float* v)
+// Tiers a and b on a whole line: the n numbers of a vertex record at q, the blank after its keyword,
+// when each is [-]digits.digits after one blank, with `places` digits after the point (1 to 6), and
+// the last is followed by the line end ("\n" or "\r\n"). Short: one digit before the point; each
+// number's eight bytes checked and rearranged at once, and the numbers merged and divided together
+// (quotients4), each by one float division, exact below 2^24. Else up to 8 digits in all: the
+// digits before the point counted in their word and merged with those after it, the numbers above
+// 2^24 divided as doubles (quotients4_wide). Returns the line's '\n', or nullptr when the line is
+// not of that shape or a number needs the tiers after.
+template <int n, unsigned places, bool short_whole>
+[[gnu::always_inline]] inline const char* places_line_with(const char* q, float* v)
 {
     uint64_t top[4] = {0, 0, 0, 0};
     unsigned negatives = 0;
@@ -134,15 +105,23 @@ template <int n, unsigned places>
             return nullptr;
         const bool negative = q[at + 1] == '-';
         const char* d = q + at + 1 + unsigned(negative);
-        const uint64_t x = load8(d);
-        const unsigned whole = unsigned(digit_run(x));
-        if (whole - 1 >= 8 - places || d[whole] != '.')
-            return nullptr;
-        const uint64_t y = load8(d + whole + 1) - 0x3030303030303030u;
-        if (((y | (y + 0x7676767676767676u)) & (0x8080808080808080u >> (8 * (8 - places)))) != 0)
-            return nullptr;
-        const uint64_t ints = (x & 0x0F0F0F0F0F0F0F0Fu) << (64 - 8 * whole);
-        top[k] = (ints >> (8 * places)) | (y << (64 - 8 * places));
+        unsigned whole = 1;
+        if constexpr (short_whole) {
+            const uint64_t y = short_fraction_values(load8(d));
+            if (!short_fraction_fits<places>(y))
+                return nullptr;
+            top[k] = short_fraction_top<places>(y);
+        } else {
+            const uint64_t x = load8(d);
+            whole = unsigned(digit_run(x));
+            if (whole - 1 >= 8 - places || d[whole] != '.')
+                return nullptr;
+            const uint64_t y = load8(d + whole + 1) - 0x3030303030303030u;
+            if (((y | (y + 0x7676767676767676u)) & (0x8080808080808080u >> (8 * (8 - places)))) != 0)
+                return nullptr;
+            const uint64_t ints = (x & 0x0F0F0F0F0F0F0F0Fu) << (64 - 8 * whole);
+            top[k] = (ints >> (8 * places)) | (y << (64 - 8 * places));
+        }
         negatives |= unsigned(negative) << k;
         at += 2 + unsigned(negative) + whole + places;
     }
@@ -150,7 +129,9 @@ template <int n, unsigned places>
     if (*end != '\n' && (*end != '\r' || *++end != '\n'))
         return nullptr;
     float f[4];
-    if (!quotients4_wide(top, negatives, kPow10Float[places], kPow10[places], f))
+    if constexpr (short_whole)
+        quotients4(top, negatives, kPow10Float[places], f);
+    else if (!quotients4_wide(top, negatives, kPow10Float[places], kPow10[places], f))
         return nullptr;
     std::memcpy(v, f, n * sizeof(float));
     return end;

@@ -5,8 +5,8 @@
 //    the four kinds, are read one after another without the record loop, each kind in a loop of
 //    its own (read_run; "What paid", the runs of records).
 // 2. The usual shapes, a record whole from the buffer (obj_records.h). A vertex record ("v", "vt",
-//    "vn") whose numbers have the places after the point that its first one has: with one digit
-//    before the point short_fraction_line_with, else fixed_places_line_with, its numbers merged and
+//    "vn") whose numbers have the places after the point that its first one has, with one digit
+//    before the point (short) or up to eight digits in all: places_line_with, its numbers merged and
 //    divided four at a time ("Whole lines at a time"); another line of up to 64 bytes by its masks
 //    (vertex_line_at); else floats_at, a number at a time. A face whose digits stand where those of
 //    the face before stood: face_line_at; else face_wide_at, its nine indices from one mask of 64
@@ -14,11 +14,11 @@
 // 3. The token rules of fscanf (obj_scan.h), a number at a time: whatever else a file holds.
 // A float is read by the first of four tiers that settles it (obj_floats.h, then obj_scan.h):
 // a. [-]d.ddd, one digit before the point, by one float division: whole lines of 1 to 6 places
-//    (short_fraction_line_with), else six places, as %f writes them, in a branch of their own, then
+//    (places_line_with, short), else six places, as %f writes them, in a branch of their own, then
 //    1 to 7 (tier_a_float_at; "What paid", six places after the point; "The float tiers");
 // b. up to 7 digits on each side of the point, by one exact float division or product, else by two
 //    doubles; on whole lines up to 8 digits in all, above 2^24 by one double division
-//    (fixed_places_line_with, line_number_at; tier_b_float_at, exact_float; "The float tiers");
+//    (places_line_with, line_number_at; tier_b_float_at, exact_float; "The float tiers");
 // c. any other decimal number by fast_float (tier_c_float_at);
 // d. everything else (hexadecimal, nan, inf, a number cut by the buffer) by strtof on the
 //    characters that glibc's %f takes (tier_d_read_float).
@@ -554,14 +554,15 @@ constexpr uint32_t head(char a, char b, char c, char d = 0)
     return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
            uint32_t(uint8_t(d)) << 24;
 }
-inline uint32_t load4(const char* p)
+
+// The entry just read into the table's slot v counted, its second number turned over when flip;
+// returns end, where the record's line ends.
+template <typename T> const char* keep(Table<T>& table, float* v, bool flip, const char* end)
 {
-    uint32_t x;
-    std::memcpy(&x, p, 4);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    x = __builtin_bswap32(x);
-#endif
-    return x;
+    if (flip)
+        v[1] = -v[1];
+    table.add();
+    return end;
 }
 
 // A run of vertex records of one kind from the line end p before the first: each starts with `head`
@@ -576,14 +577,10 @@ const char* places_run(const char* p, const char* limit, Table<T>& table, uint32
     while (p < limit && (load4(p) & mask) == head) {
         float* v = &table.slot()[0];
         const char* q = p + length - 1; // the blank after the keyword
-        const char* end =
-            short_whole ? short_fraction_line_with<n, places>(q, v) : fixed_places_line_with<n, places>(q, v);
+        const char* end = places_line_with<n, places, short_whole>(q, v);
         if (end == nullptr)
             break;
-        if (flip)
-            v[1] = -v[1];
-        table.add();
-        p = end;
+        p = keep(table, v, flip, end);
     }
     return p;
 }
@@ -640,17 +637,15 @@ const char* vertex_run(const char* p, const char* limit, Table<T>& table, uint32
         const char* end = vertex_line_at<n>(q, v);
         if (end == nullptr && (end = floats_at(q, v, n)) == nullptr)
             break;
-        if (flip)
-            v[1] = -v[1];
-        table.add();
-        p = end;
+        p = keep(table, v, flip, end);
     }
     return p;
 }
 
 // A run of faces from the line end p before the first, each "f " and three corners of single slashes
 // and blanks ended by the line end, before `limit`. Returns the line end after the last face read.
-const char* face_run(const char* p, const char* limit, Faces& faces, FaceLayout& layout)
+// Out of line: inlined into the record loop it took 1% more instructions (8% on faces alone).
+[[gnu::noinline]] const char* face_run(const char* p, const char* limit, Faces& faces, FaceLayout& layout)
 {
     faces.update_bounds();
     while (p < limit && (load4(p) & 0xFFFFFF) == head('\n', 'f', ' ')) {

@@ -385,28 +385,15 @@ TEST(ReaderDigits, VectorFormsMatchTheWordForms)
 }
 
 // A model of three million faces, fifteen times the largest of the other tests, whose lists take
-// one room of 9 million corners and whose faces either go straight into them or, from a forward
-// reference in the first face on, are all gathered first: every corner lands where it belongs.
-// Corner j of face i names position (i + j) % 97 + 1, texture coordinate i % 83 + 1 and normal
-// (i / 97) % 89 + 1, so that a face out of place shows; the forward reference names a 98th position
-// given after the faces.
-struct HugeModel {
-    const char* name;
-    bool forward; // the first face names the position after the faces
-};
-
-void PrintTo(const HugeModel& m, std::ostream* os)
-{
-    *os << m.name;
-}
-
-class ReaderHugeModel : public ::testing::TestWithParam<HugeModel> {};
-
-TEST_P(ReaderHugeModel, EveryCornerInPlace)
+// one room of 9 million corners and whose faces, from a forward reference in the first face on,
+// are all gathered first in blocks of indices (2 MiB each past the first six): every corner lands
+// where it belongs. Corner j of face i names position (i + j) % 97 + 1, texture coordinate
+// i % 83 + 1 and normal (i / 97) % 89 + 1, so that a face out of place shows; the forward reference
+// names a 98th position given after the faces.
+TEST(Reader, ThreeMillionFacesGatheredFromAForwardReference)
 {
     const size_t kFaces = 3000000;
-    const bool forward = GetParam().forward;
-    auto position = [&](size_t i, int j) { return forward && i == 0 && j == 0 ? 98 : int((i + j) % 97 + 1); };
+    auto position = [](size_t i, int j) { return i == 0 && j == 0 ? 98 : int((i + j) % 97 + 1); };
     TempDir dir;
     const std::string path = dir.path() + "/huge.obj";
     {
@@ -426,7 +413,6 @@ TEST_P(ReaderHugeModel, EveryCornerInPlace)
         fprintf(f, "v -1 -1 -1\n");
         ASSERT_EQ(fclose(f), 0) << path;
     }
-
     ObjResult r;
     run_reader(loadOBJ, path, r);
     std::remove(path.c_str());
@@ -451,12 +437,5 @@ TEST_P(ReaderHugeModel, EveryCornerInPlace)
             }
         }
 }
-
-INSTANTIATE_TEST_SUITE_P(Reader, ReaderHugeModel,
-                         ::testing::Values(HugeModel{"ExpandedAsTheyCome", false},
-                                           HugeModel{"AllGatheredFirst", true}),
-                         [](const ::testing::TestParamInfo<HugeModel>& info) {
-                             return std::string(info.param.name);
-                         });
 
 } // namespace

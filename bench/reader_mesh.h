@@ -22,7 +22,7 @@ constexpr size_t kReaderMeshCorners = reader_mesh_corners(kReaderMeshGrid);
 // Writes the mesh of grid vertices per side to path; false when it cannot be written.
 bool write_reader_mesh(const std::string& path, int grid = kReaderMeshGrid);
 
-// The shapes of record_sample, in the order they are reported.
+// The shapes of write_record_sample, in the order they are reported.
 const char* const kRecordShapes[] = {"v-short", "v-wide", "vt", "vn-4", "f"};
 constexpr size_t kSampleRecords = 100000;
 

@@ -1,5 +1,5 @@
 // A decimal number's float read straight from the buffer in its usual shapes, by the tiers a, b and c
-// of the map in objloader.cpp, from the cheapest; tier d is read_float's (obj_scan.h).
+// of the map in objloader.cpp, from the cheapest; tier d is tier_d_read_float's (obj_scan.h).
 #pragma once
 
 #include <cstdint>
@@ -111,7 +111,7 @@ inline bool exact_float(uint64_t mantissa, int exponent, bool negative, float& o
 // whitespace. Up to 7 digits before the point and 7 after it are taken eight bytes at a time and
 // converted by one float division or product, else by exact_float; longer numbers, and values that
 // these cannot settle, go to tier c. Returns the end of the number, or nullptr for anything else
-// (tier d, read_float, then decides).
+// (tier d, tier_d_read_float, then decides).
 inline const char* tier_b_float_at(const char* q, float& out)
 {
     const char* start = q;

@@ -249,6 +249,101 @@ TEST(Reader, ManyFacesLeaveListsOfExactlyTheirLength)
         }
 }
 
+// Lists that already have the room for what a load adds are appended to in place and left as they
+// were when the load fails; lists with too little room, also once the faces that the count ahead
+// does not see (a blank before the "f") overrun it, are replaced by fresh lists of exactly their
+// length once the load has succeeded.
+struct ListRoom {
+    const char* name;
+    size_t faces_of_room; // the room the lists have beyond their one entry (the rejected face counts)
+    bool blank_first;     // the second half of the faces with a blank before their "f"
+    bool rejected;        // a face with two indices at the end
+};
+
+void PrintTo(const ListRoom& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class ReaderListRoom : public ::testing::TestWithParam<ListRoom> {};
+
+TEST_P(ReaderListRoom, InPlaceOrFresh)
+{
+    const ListRoom& c = GetParam();
+    const int kVertices = 50, kFaces = 6000;
+    std::string text;
+    for (int k = 1; k <= kVertices; ++k)
+        text += "v " + std::to_string(k) + " 0 0\nvt " + std::to_string(k) + " 0\nvn 0 0 " +
+                std::to_string(k) + "\n";
+    auto corner = [&](int face, int j) { return (face + j) % kVertices + 1; };
+    for (int f = 0; f < kFaces; ++f) {
+        text += c.blank_first && f >= kFaces / 2 ? " f" : "f";
+        for (int j = 0; j < 3; ++j)
+            text += " " + std::to_string(corner(f, j)) + "/" + std::to_string(corner(f, j)) + "/" +
+                    std::to_string(corner(f, j));
+        text += "\n";
+    }
+    if (c.rejected)
+        text += "f 1/1 1/1/1 1/1/1\n";
+    TempDir dir;
+    const std::string path = dir.write("room.obj", text);
+
+    ObjResult r;
+    r.positions = {{9, 9, 9, 9}};
+    r.uvs = {{9, 9}};
+    r.normals = {{9, 9, 9}};
+    r.positions.reserve(1 + 3 * c.faces_of_room);
+    r.uvs.reserve(1 + 3 * c.faces_of_room);
+    r.normals.reserve(1 + 3 * c.faces_of_room);
+    const void* storage[3] = {r.positions.data(), r.uvs.data(), r.normals.data()};
+    const size_t capacity[3] = {r.positions.capacity(), r.uvs.capacity(), r.normals.capacity()};
+    run_reader(loadOBJ, path, r);
+    const void* now[3] = {r.positions.data(), r.uvs.data(), r.normals.data()};
+    const size_t capacity_now[3] = {r.positions.capacity(), r.uvs.capacity(), r.normals.capacity()};
+
+    const bool in_place = !c.rejected && c.faces_of_room >= size_t(kFaces);
+    ASSERT_EQ(r.ok, !c.rejected) << r.out;
+    for (int k = 0; k < 3; ++k) {
+        if (c.rejected || in_place) {
+            EXPECT_EQ(now[k], storage[k]) << "list " << k << " moved";
+            EXPECT_EQ(capacity_now[k], capacity[k]) << "list " << k;
+        }
+    }
+    if (c.rejected) {
+        EXPECT_EQ(r.positions, std::vector<glm::vec4>({{9, 9, 9, 9}}));
+        EXPECT_EQ(r.uvs, std::vector<glm::vec2>({{9, 9}}));
+        EXPECT_EQ(r.normals, std::vector<glm::vec3>({{9, 9, 9}}));
+        return;
+    }
+    if (!in_place) {
+        EXPECT_EQ(r.positions.capacity(), r.positions.size());
+        EXPECT_EQ(r.uvs.capacity(), r.uvs.size());
+        EXPECT_EQ(r.normals.capacity(), r.normals.size());
+    }
+    ASSERT_EQ(r.positions.size(), size_t(1 + 3 * kFaces));
+    ASSERT_EQ(r.uvs.size(), size_t(1 + 3 * kFaces));
+    ASSERT_EQ(r.normals.size(), size_t(1 + 3 * kFaces));
+    EXPECT_EQ(r.positions[0], glm::vec4(9, 9, 9, 9));
+    for (int f = 0; f < kFaces; ++f)
+        for (int j = 0; j < 3; ++j) {
+            const size_t at = size_t(1 + 3 * f + j);
+            const float i = float(corner(f, j));
+            ASSERT_EQ(r.positions[at], glm::vec4(i, 0, 0, 1)) << "corner " << at;
+            ASSERT_EQ(r.uvs[at], glm::vec2(i, -0.0f)) << "corner " << at;
+            ASSERT_EQ(r.normals[at], glm::vec3(0, 0, i)) << "corner " << at;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, ReaderListRoom,
+                         ::testing::Values(ListRoom{"RoomForAllAppendedInPlace", 6000, false, false},
+                                           ListRoom{"RoomForAllLeftAsTheyWereOnFailure", 6001, false, true},
+                                           ListRoom{"TooLittleRoomFreshLists", 100, false, false},
+                                           ListRoom{"FacesNotCountedOverrunTheRoom", 4000, true, false},
+                                           ListRoom{"FacesNotCountedThenRejected", 4000, true, true}),
+                         [](const ::testing::TestParamInfo<ListRoom>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Two calls with the same lists leave both meshes, and the second count is the total.
 TEST(Reader, AppendsAcrossCalls)
 {

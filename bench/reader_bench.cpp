@@ -61,7 +61,12 @@ int usage()
             "       reader_bench --write PATH          the mesh written to PATH\n"
             "       reader_bench --load READER PATH    one load by READER of the mesh that --write\n"
             "                                        wrote to PATH, for timing fresh processes\n"
-            "  READER: loadOBJ, tinyobjloader, floor, or none (the mesh written, nothing read)\n");
+            "       reader_bench --readers             the names of the readers built in, one line\n"
+            "       reader_bench --records SHAPE PATH  100,000 records of SHAPE written to PATH, for\n"
+            "                                        counting instructions\n"
+            "       reader_bench --records-shapes      the shapes: v-short, v-wide, vt, vn-4, f\n"
+            "  READER: loadOBJ, tinyobjloader, floor, fast_obj or rapidobj when built in, or none\n"
+            "          (the mesh written, nothing read)\n");
     return 2;
 }
 
@@ -121,16 +126,35 @@ int load_file(const std::string& name, const char* path)
     return 0;
 }
 
+// --readers: the readers built in, on one line, loadOBJ first.
+int list_readers()
+{
+    std::string line;
+    for (const Reader& r : all_readers(kReaderMeshCorners))
+        line += (line.empty() ? "" : " ") + r.name;
+    printf("%s\n", line.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--readers") == 0)
+        return list_readers();
     if (argc >= 2 && std::strcmp(argv[1], "--peak") == 0)
         return argc == 3 || argc == 4 ? load_once(argv[2], argc == 4 ? argv[3] : nullptr) : usage();
     if (argc >= 2 && std::strcmp(argv[1], "--write") == 0)
         return argc == 3 ? write_mesh(argv[2]) : usage();
     if (argc >= 2 && std::strcmp(argv[1], "--load") == 0)
         return argc == 4 ? load_file(argv[2], argv[3]) : usage();
+    if (argc >= 2 && std::strcmp(argv[1], "--records") == 0)
+        return argc == 4 && write_record_sample(argv[2], argv[3]) ? 0 : usage();
+    if (argc == 2 && std::strcmp(argv[1], "--records-shapes") == 0) {
+        for (const char* shape : kRecordShapes)
+            printf("%s\n", shape);
+        return 0;
+    }
 
     std::vector<Reader> readers = all_readers(kReaderMeshCorners);
     ScratchMesh mesh;

@@ -1,9 +1,12 @@
-// The reader benchmark's mesh: positions, texture coordinates and normals of a wavy sheet.
+// The reader benchmark's mesh: positions, texture coordinates and normals of a wavy sheet; samples of
+// records of one shape.
 #include "bench/reader_mesh.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 bool write_reader_mesh(const std::string& path, int grid)
@@ -41,6 +44,50 @@ bool write_reader_mesh(const std::string& path, int grid)
             fprintf(f, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", b, b, b, c, c, c, d, d, d);
         }
     return fclose(f) == 0;
+}
+
+bool write_record_sample(const std::string& shape, const std::string& path)
+{
+    // A number of `places` places from -range to range (0 to range when not signed), by integers.
+    std::mt19937 rng(7);
+    auto number = [&](int range, int places, bool sign) {
+        const long scale = places == 6 ? 1000000 : 10000, span = long(range) * scale;
+        const long n = long(rng() % unsigned(long(sign ? 2 : 1) * span + 1)) - (sign ? span : 0);
+        char text[32];
+        snprintf(text, sizeof text, "%s%ld.%0*ld", n < 0 ? "-" : "", std::labs(n) / scale, places,
+                 std::labs(n) % scale);
+        return std::string(text);
+    };
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    bool known = true;
+    for (size_t i = 0; i < kSampleRecords && known; ++i) {
+        if (shape == "v-short" || shape == "v-wide") {
+            const int range = shape == "v-short" ? 1 : 30;
+            fprintf(f, "v %s", number(range, 6, true).c_str());
+            fprintf(f, " %s", number(range, 6, true).c_str());
+            fprintf(f, " %s\n", number(range, 6, true).c_str());
+        } else if (shape == "vt") {
+            fprintf(f, "vt %s", number(1, 6, false).c_str());
+            fprintf(f, " %s\n", number(1, 6, false).c_str());
+        } else if (shape == "vn-4") {
+            fprintf(f, "vn %s", number(1, 4, true).c_str());
+            fprintf(f, " %s", number(1, 4, true).c_str());
+            fprintf(f, " %s\n", number(1, 4, true).c_str());
+        } else if (shape == "f") {
+            const unsigned base = 100000 + rng() % 400000;
+            fprintf(f, "f");
+            for (int k = 0; k < 3; ++k) {
+                const unsigned p = base + rng() % 1500, t = base + rng() % 1500, n = base / 2 + rng() % 700;
+                fprintf(f, " %u/%u/%u", p, t, n);
+            }
+            fprintf(f, "\n");
+        } else {
+            known = false;
+        }
+    }
+    return fclose(f) == 0 && known;
 }
 
 ScratchMesh::ScratchMesh(int grid)

@@ -1,4 +1,5 @@
-// The reader benchmark's mesh: a wavy sheet of about a million triangles, written as OBJ text.
+// The reader benchmark's mesh: a wavy sheet of about a million triangles, written as OBJ text; and
+// samples of records of one shape, for counting the instructions of each.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,17 @@ constexpr size_t kReaderMeshCorners = reader_mesh_corners(kReaderMeshGrid);
 
 // Writes the mesh of grid vertices per side to path; false when it cannot be written.
 bool write_reader_mesh(const std::string& path, int grid = kReaderMeshGrid);
+
+// The shapes of write_record_sample, in the order they are reported.
+const char* const kRecordShapes[] = {"v-short", "v-wide", "vt", "vn-4", "f"};
+constexpr size_t kSampleRecords = 100000;
+
+// Writes kSampleRecords records of one shape to path, from a fixed seed: "v-short", positions of %.6f
+// in -1..1; "v-wide", of %.6f in -30..30; "vt", texture coordinates of %.6f in 0..1; "vn-4", normals
+// of %.4f in -1..1; "f", faces of indices of six digits, near each other as in a mesh, whose tables
+// the file never fills (a load reads every face, then rejects the file). False for another shape or
+// when the file cannot be written.
+bool write_record_sample(const std::string& shape, const std::string& path);
 
 // The mesh (of grid vertices per side) written into a folder of its own in the system's temporary folder,
 // removed with it at the end; not ok() (and said on standard error) when either cannot be made.

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
 
+#include "bench/peers.h"
 #include "common/objloader.h"
 #include "tests/support/obj_capture.h"
 
@@ -83,9 +84,12 @@ bool read_floor(const char* path, size_t corners, CornerLists& out)
 
 std::vector<Reader> all_readers(size_t corners)
 {
-    return {
+    std::vector<Reader> readers = {
         {"loadOBJ", read_with_loadobj},
         {"tinyobjloader", read_with_tinyobjloader},
         {"floor", [corners](const char* path, CornerLists& out) { return read_floor(path, corners, out); }},
     };
+    for (Reader& peer : peer_readers())
+        readers.push_back(std::move(peer));
+    return readers;
 }

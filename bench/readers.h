@@ -31,5 +31,6 @@ bool read_with_tinyobjloader(const char* path, CornerLists& out);
 // the three lists made at their final length of corners and filled.
 bool read_floor(const char* path, size_t corners, CornerLists& out);
 
-// The three in the order they are reported, loadOBJ first; the floor makes lists of corners.
+// loadOBJ, tinyobjloader and the floor, then the peers that were built (bench/peers.h), in the order
+// they are reported; the floor makes lists of corners.
 std::vector<Reader> all_readers(size_t corners);

@@ -15,15 +15,26 @@
 
 namespace objscan {
 
-// Eight bytes from q as one word, the first byte lowest.
-inline uint64_t load8(const char* q)
+// Eight (load8) or four (load4) bytes from q as one word, the first byte lowest.
+template <typename Word> Word load_word(const char* q)
 {
-    uint64_t x;
-    std::memcpy(&x, q, 8);
+    Word x;
+    std::memcpy(&x, q, sizeof x);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    x = __builtin_bswap64(x);
+    if constexpr (sizeof x == 8)
+        x = __builtin_bswap64(x);
+    else
+        x = __builtin_bswap32(x);
 #endif
     return x;
+}
+inline uint64_t load8(const char* q)
+{
+    return load_word<uint64_t>(q);
+}
+inline uint32_t load4(const char* q)
+{
+    return load_word<uint32_t>(q);
 }
 
 // The high bit of each byte of x that is not an ASCII digit. A byte y = b ^ '0' is a digit when
@@ -58,18 +69,31 @@ inline uint64_t digit_mask64_words(const char* q)
     return mask;
 }
 
-// Bit i set when byte i of the 64 from q is c, eight bytes at a time: a byte of y = x ^ c is zero
-// when adding 0x7F to its low seven bits leaves its high bit clear and it had none.
+// The high bit of each byte of x that equals c: a byte of y = x ^ c is zero when adding 0x7F to its
+// low seven bits leaves its high bit clear and it had none.
+inline uint64_t equal_bits(uint64_t x, char c)
+{
+    uint64_t y = x ^ (0x0101010101010101u * (unsigned char)c);
+    return ~(((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | y) & 0x8080808080808080u;
+}
+
+// Bit i set when byte i of the 64 from q is c, eight bytes at a time.
 inline uint64_t byte_mask64_words(const char* q, char c)
 {
     uint64_t mask = 0;
-    for (int w = 0; w < 8; ++w) {
-        uint64_t y = load8(q + 8 * w) ^ (0x0101010101010101u * (unsigned char)c);
-        uint64_t zero = ~(((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | y) & 0x8080808080808080u;
-        mask |= gather_high_bits(zero) << (8 * w);
-    }
+    for (int w = 0; w < 8; ++w)
+        mask |= gather_high_bits(equal_bits(load8(q + 8 * w), c)) << (8 * w);
     return mask;
 }
+
+#if defined(OBJ_DIGITS_SSE2)
+// 0xFF in each byte of x that is an ASCII digit: a digit plus 0x80 - '0' lands on the ten lowest
+// signed bytes, which one signed compare finds.
+inline __m128i digit_bytes(__m128i x)
+{
+    return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(char(0x80 - '0'))), _mm_set1_epi8(char(-128 + 10)));
+}
+#endif
 
 #if defined(OBJ_DIGITS_NEON)
 // The first bit of each byte of four vectors of flags gathered into 64 bits, in order: each byte
@@ -90,13 +114,10 @@ inline uint64_t gather_flags(const uint8x16_t f[4])
 inline uint64_t digit_mask64(const char* q)
 {
 #if defined(OBJ_DIGITS_SSE2)
-    // Signed compares: bytes from 0x80 up are negative, so below '0' as well.
-    const __m128i below = _mm_set1_epi8('0' - 1), above = _mm_set1_epi8('9' + 1);
     uint64_t mask = 0;
     for (int k = 0; k < 4; ++k) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
-        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, below), _mm_cmplt_epi8(x, above));
-        mask |= uint64_t(uint32_t(_mm_movemask_epi8(digit))) << (16 * k);
+        mask |= uint64_t(uint32_t(_mm_movemask_epi8(digit_bytes(x)))) << (16 * k);
     }
     return mask;
 #elif defined(OBJ_DIGITS_NEON)
@@ -131,6 +152,115 @@ inline uint64_t byte_mask64(const char* q, char c)
 #endif
 }
 
+// Which of 64 bytes from q are ASCII digits, and which equal the byte at the same place of the 64
+// from t, one bit each, the first byte lowest.
+struct DigitsAndSame {
+    uint64_t digits, same;
+};
+
+// DigitsAndSame eight bytes at a time; the vector forms below must give the same bits.
+inline DigitsAndSame digits_and_same64_words(const char* q, const char* t)
+{
+    DigitsAndSame m = {digit_mask64_words(q), 0};
+    for (int w = 0; w < 8; ++w)
+        m.same |= gather_high_bits(equal_bits(load8(q + 8 * w) ^ load8(t + 8 * w), '\0')) << (8 * w);
+    return m;
+}
+
+// The same, sixteen bytes at a time where the processor has vectors for it.
+inline DigitsAndSame digits_and_same64(const char* q, const char* t)
+{
+#if defined(OBJ_DIGITS_SSE2)
+    DigitsAndSame m = {0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16 * k));
+        m.digits |= uint64_t(uint32_t(_mm_movemask_epi8(digit_bytes(x)))) << (16 * k);
+        m.same |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))) << (16 * k);
+    }
+    return m;
+#elif defined(OBJ_DIGITS_NEON)
+    const uint8x16_t zero = vdupq_n_u8('0'), nine = vdupq_n_u8(9);
+    uint8x16_t d[4], e[4];
+    for (int k = 0; k < 4; ++k) {
+        const uint8x16_t x = vld1q_u8(reinterpret_cast<const uint8_t*>(q + 16 * k));
+        d[k] = vcleq_u8(vsubq_u8(x, zero), nine);
+        e[k] = vceqq_u8(x, vld1q_u8(reinterpret_cast<const uint8_t*>(t + 16 * k)));
+    }
+    return {gather_flags(d), gather_flags(e)};
+#else
+    return digits_and_same64_words(q, t);
+#endif
+}
+
+// The bytes of a vertex record's numbers in 32 bytes, one bit each, the first byte lowest: bytes of a
+// number (digits, points and minus signs), blanks (' ' alone), points and minus signs.
+struct LineMasks {
+    uint32_t number, blank, point, minus;
+};
+
+// LineMasks of the 32 bytes from q, eight bytes at a time; the vector forms below give the same bits.
+inline LineMasks line_masks32_words(const char* q)
+{
+    LineMasks m = {0, 0, 0, 0};
+    for (int w = 0; w < 4; ++w) {
+        const uint64_t x = load8(q + 8 * w);
+        const uint64_t point = equal_bits(x, '.'), minus = equal_bits(x, '-');
+        const uint64_t digit = ~not_digit_bits(x) & 0x8080808080808080u;
+        m.number |= uint32_t(gather_high_bits(digit | point | minus) << (8 * w));
+        m.blank |= uint32_t(gather_high_bits(equal_bits(x, ' ')) << (8 * w));
+        m.point |= uint32_t(gather_high_bits(point) << (8 * w));
+        m.minus |= uint32_t(gather_high_bits(minus) << (8 * w));
+    }
+    return m;
+}
+
+#if defined(OBJ_DIGITS_NEON)
+// The first bit of each byte of two vectors of flags gathered into 32 bits, in order.
+inline uint32_t gather_flags2(uint8x16_t f0, uint8x16_t f1)
+{
+    static const uint8_t kBit[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t bit = vld1q_u8(kBit);
+    uint8x16_t s = vpaddq_u8(vandq_u8(f0, bit), vandq_u8(f1, bit));
+    s = vpaddq_u8(s, s);
+    s = vpaddq_u8(s, s);
+    return vgetq_lane_u32(vreinterpretq_u32_u8(s), 0);
+}
+#endif
+
+// LineMasks of the 32 bytes from q, sixteen bytes at a time where the processor has vectors for it.
+inline LineMasks line_masks32(const char* q)
+{
+#if defined(OBJ_DIGITS_SSE2)
+    const __m128i point = _mm_set1_epi8('.'), minus = _mm_set1_epi8('-'), blank = _mm_set1_epi8(' ');
+    LineMasks m = {0, 0, 0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+        const __m128i p = _mm_cmpeq_epi8(x, point), n = _mm_cmpeq_epi8(x, minus);
+        m.number |= uint32_t(_mm_movemask_epi8(_mm_or_si128(digit_bytes(x), _mm_or_si128(p, n)))) << (16 * k);
+        m.blank |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank))) << (16 * k);
+        m.point |= uint32_t(_mm_movemask_epi8(p)) << (16 * k);
+        m.minus |= uint32_t(_mm_movemask_epi8(n)) << (16 * k);
+    }
+    return m;
+#elif defined(OBJ_DIGITS_NEON)
+    const uint8x16_t zero = vdupq_n_u8('0'), nine = vdupq_n_u8(9);
+    const uint8x16_t x0 = vld1q_u8(reinterpret_cast<const uint8_t*>(q));
+    const uint8x16_t x1 = vld1q_u8(reinterpret_cast<const uint8_t*>(q + 16));
+    const uint8x16_t p0 = vceqq_u8(x0, vdupq_n_u8('.')), p1 = vceqq_u8(x1, vdupq_n_u8('.'));
+    const uint8x16_t n0 = vceqq_u8(x0, vdupq_n_u8('-')), n1 = vceqq_u8(x1, vdupq_n_u8('-'));
+    const uint8x16_t d0 = vcleq_u8(vsubq_u8(x0, zero), nine), d1 = vcleq_u8(vsubq_u8(x1, zero), nine);
+    LineMasks m;
+    m.number = gather_flags2(vorrq_u8(d0, vorrq_u8(p0, n0)), vorrq_u8(d1, vorrq_u8(p1, n1)));
+    m.blank = gather_flags2(vceqq_u8(x0, vdupq_n_u8(' ')), vceqq_u8(x1, vdupq_n_u8(' ')));
+    m.point = gather_flags2(p0, p1);
+    m.minus = gather_flags2(n0, n1);
+    return m;
+#else
+    return line_masks32_words(q);
+#endif
+}
+
 // The first n (1 to 8) bytes of x, all digits, as their values moved to the top of the word, so
 // that the bytes before them read as leading zeros.
 inline uint64_t digits_at_top(uint64_t x, int n)
@@ -152,12 +282,12 @@ inline uint64_t digits_value(uint64_t x, int n)
     return top_digits_value(digits_at_top(x, n));
 }
 
-// The numbers of four digits_at_top words, each less one, into out. With SSE2 the four are merged
-// together: bytes widened to 16 bits, then pairs, quads and halves by multiply-adds of 16-bit
-// lanes (10 and 1, 100 and 1, 10000 and 1), whose sums all fit their lanes.
-inline void values_less_one4(const uint64_t top[4], uint32_t out[4])
-{
 #if defined(OBJ_DIGITS_SSE2)
+// The numbers of four digits_at_top words as four 32-bit lanes: bytes widened to 16 bits, then pairs,
+// quads and halves by multiply-adds of 16-bit lanes (10 and 1, 100 and 1, 10000 and 1), whose sums
+// all fit their lanes.
+[[gnu::always_inline]] inline __m128i values4(const uint64_t top[4])
+{
     const __m128i zero = _mm_setzero_si128();
     const __m128i tens = _mm_set1_epi32(0x0001000A), hundreds = _mm_set1_epi32(0x00010064);
     const __m128i ten_thousands = _mm_set1_epi32(0x00012710);
@@ -169,12 +299,164 @@ inline void values_less_one4(const uint64_t top[4], uint32_t out[4])
     __m128i pairs3 = _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), tens);
     __m128i quads01 = _mm_madd_epi16(_mm_packs_epi32(pairs0, pairs1), hundreds);
     __m128i quads23 = _mm_madd_epi16(_mm_packs_epi32(pairs2, pairs3), hundreds);
-    __m128i values = _mm_madd_epi16(_mm_packs_epi32(quads01, quads23), ten_thousands);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi32(values, _mm_set1_epi32(1)));
+    return _mm_madd_epi16(_mm_packs_epi32(quads01, quads23), ten_thousands);
+}
+#elif defined(OBJ_DIGITS_NEON)
+// The numbers of four digits_at_top words as four 32-bit lanes: pairs, quads and halves by products
+// with 10 and 1, 100 and 1, 10000 and 1 and sums of neighbouring lanes of twice the width.
+[[gnu::always_inline]] inline uint32x4_t values4(const uint64_t top[4])
+{
+    static const uint8_t kTens[16] = {10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1};
+    static const uint16_t kHundreds[8] = {100, 1, 100, 1, 100, 1, 100, 1};
+    static const uint32_t kTenThousands[4] = {10000, 1, 10000, 1};
+    const uint8x16_t tens = vld1q_u8(kTens);
+    const uint16x8_t hundreds = vld1q_u16(kHundreds);
+    const uint32x4_t ten_thousands = vld1q_u32(kTenThousands);
+    uint64x2_t halves[2];
+    for (int k = 0; k < 2; ++k) {
+        const uint8x16_t digits = vreinterpretq_u8_u64(vld1q_u64(top + 2 * k));
+        const uint16x8_t pairs = vpaddlq_u8(vmulq_u8(digits, tens));
+        const uint32x4_t quads = vpaddlq_u16(vmulq_u16(pairs, hundreds));
+        halves[k] = vpaddlq_u32(vmulq_u32(quads, ten_thousands));
+    }
+    return vcombine_u32(vmovn_u64(halves[0]), vmovn_u64(halves[1]));
+}
+#endif
+
+// The numbers of four digits_at_top words, each less one, into out, merged together where the
+// processor has vectors for it.
+inline void values_less_one4(const uint64_t top[4], uint32_t out[4])
+{
+#if defined(OBJ_DIGITS_SSE2)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi32(values4(top), _mm_set1_epi32(1)));
+#elif defined(OBJ_DIGITS_NEON)
+    vst1q_u32(out, vsubq_u32(values4(top), vdupq_n_u32(1)));
 #else
     for (int k = 0; k < 4; ++k)
         out[k] = uint32_t(top_digits_value(top[k])) - 1;
 #endif
+}
+
+// True when each of nine indices is below its bound, one at a time. Every system can use it; the
+// vector form below must give the same answer.
+inline bool below9_words(const uint32_t c[9], const uint32_t bound[9])
+{
+    bool all = true;
+    for (int k = 0; k < 9; ++k)
+        all &= c[k] < bound[k];
+    return all;
+}
+
+// The same, four at a time where the processor has vectors for it (SSE2 has signed compares only:
+// of the values moved by 2^31).
+inline bool below9(const uint32_t c[9], const uint32_t bound[9])
+{
+#if defined(OBJ_DIGITS_SSE2)
+    const __m128i flip = _mm_set1_epi32(int(0x80000000u));
+    auto at = [&](const uint32_t* p) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), flip);
+    };
+    const __m128i below =
+        _mm_and_si128(_mm_cmpgt_epi32(at(bound), at(c)), _mm_cmpgt_epi32(at(bound + 4), at(c + 4)));
+    return _mm_movemask_epi8(below) == 0xFFFF && c[8] < bound[8];
+#elif defined(OBJ_DIGITS_NEON)
+    const uint32x4_t below = vandq_u32(vcltq_u32(vld1q_u32(c), vld1q_u32(bound)),
+                                       vcltq_u32(vld1q_u32(c + 4), vld1q_u32(bound + 4)));
+    return vminvq_u32(below) != 0 && c[8] < bound[8];
+#else
+    return below9_words(c, bound);
+#endif
+}
+
+// The sign bits of four floats, bit k of the index giving float k's: the sign flips of quotients4.
+struct SignBits {
+    uint32_t of[16][4];
+    constexpr SignBits() : of()
+    {
+        for (int m = 0; m < 16; ++m)
+            for (int k = 0; k < 4; ++k)
+                of[m][k] = uint32_t((m >> k) & 1) << 31;
+    }
+};
+inline constexpr SignBits kSignBits{};
+
+// Four floats of digits_at_top words, each value (below 2^24, so exact as a float) divided by the
+// divisor and made negative where bit k of negatives is set: one float division of each, the
+// correctly rounded quotient when the divisor is exact too. One at a time: every system can use it,
+// and the vector form below must give the same bits.
+inline void quotients4_words(const uint64_t top[4], unsigned negatives, float divisor, float out[4])
+{
+    for (int k = 0; k < 4; ++k) {
+        uint32_t bits;
+        const float f = float(top_digits_value(top[k])) / divisor;
+        std::memcpy(&bits, &f, sizeof bits);
+        bits ^= kSignBits.of[negatives][k];
+        std::memcpy(&out[k], &bits, sizeof bits);
+    }
+}
+
+// The same, the four merged and divided together where the processor has vectors for it.
+[[gnu::always_inline]] inline void quotients4(const uint64_t top[4], unsigned negatives, float divisor,
+                                              float out[4])
+{
+#if defined(OBJ_DIGITS_SSE2)
+    const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(values4(top)), _mm_set1_ps(divisor));
+    const __m128 s =
+        _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSignBits.of[negatives])));
+    _mm_storeu_ps(out, _mm_xor_ps(q, s));
+#elif defined(OBJ_DIGITS_NEON)
+    const float32x4_t q = vdivq_f32(vcvtq_f32_u32(values4(top)), vdupq_n_f32(divisor));
+    const uint32x4_t s = vld1q_u32(kSignBits.of[negatives]);
+    vst1q_f32(out, vreinterpretq_f32_u32(veorq_u32(vreinterpretq_u32_f32(q), s)));
+#else
+    quotients4_words(top, negatives, divisor, out);
+#endif
+}
+
+// The same as quotients4 for values of up to eight digits: those above 2^24 are divided as doubles,
+// whose correctly rounded quotient rounds on to the correctly rounded float unless it lands exactly
+// on a midpoint between two floats (false then, out partly written). The four are merged together
+// where the processor has vectors for it, and divided together when none passes 2^24.
+inline bool quotients4_wide(const uint64_t top[4], unsigned negatives, float divisor, double double_divisor,
+                            float out[4])
+{
+    uint32_t values[4];
+#if defined(OBJ_DIGITS_SSE2)
+    const __m128i v = values4(top);
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(v, _mm_set1_epi32(1 << 24))) == 0) {
+        quotients4(top, negatives, divisor, out);
+        return true;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), v);
+#elif defined(OBJ_DIGITS_NEON)
+    const uint32x4_t v = values4(top);
+    if (vmaxvq_u32(v) <= (uint32_t(1) << 24)) {
+        quotients4(top, negatives, divisor, out);
+        return true;
+    }
+    vst1q_u32(values, v);
+#else
+    for (int k = 0; k < 4; ++k)
+        values[k] = uint32_t(top_digits_value(top[k]));
+#endif
+    for (int k = 0; k < 4; ++k) {
+        float f;
+        if (values[k] <= (uint32_t(1) << 24)) {
+            f = float(values[k]) / divisor;
+        } else {
+            const double d = double(values[k]) / double_divisor;
+            uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            if ((bits & ((uint64_t(1) << 29) - 1)) == (uint64_t(1) << 28))
+                return false;
+            f = float(d);
+        }
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        bits ^= kSignBits.of[negatives][k];
+        std::memcpy(&out[k], &bits, sizeof bits);
+    }
+    return true;
 }
 
 } // namespace objscan

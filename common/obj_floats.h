@@ -1,5 +1,5 @@
-// A decimal number's float read straight from the buffer in its usual shapes, in tiers from the
-// cheapest; fast_float takes the numbers that the quick tiers cannot settle.
+// A decimal number's float read straight from the buffer in its usual shapes, by the tiers a, b and c
+// of the map in objloader.cpp, from the cheapest; tier d is tier_d_read_float's (obj_scan.h).
 #pragma once
 
 #include <cstdint>
@@ -45,7 +45,7 @@ inline int64_t from_midpoint(double d)
     return int64_t(bits & ((uint64_t(1) << 29) - 1)) - (int64_t(1) << 28);
 }
 
-// The float nearest to mantissa * 10^exponent, when two doubles can settle it. The mantissa
+// Tier b's two doubles: the float nearest to mantissa * 10^exponent, when they can settle it. The mantissa
 // and 10^exponent (exponent >= 0) are exact doubles, so their product is correctly rounded, and
 // rounding it on to float is too unless it landed exactly on a midpoint between two floats. For
 // exponent < 0 the product with the double nearest to 10^exponent is within two units of the last
@@ -75,10 +75,10 @@ inline bool exact_float(uint64_t mantissa, int exponent, bool negative, float& o
     return true;
 }
 
-// %f on the shape [+-]digits[.digits][(e|E)[+-]digits] followed by whitespace, all inside the
-// buffer, with any number of digits: the characters taken are converted by fast_float. Returns the
-// end of the number, or nullptr for anything else.
-[[gnu::noinline]] inline const char* decimal_at(const char* q, float& out)
+// Tier c: %f on the shape [+-]digits[.digits][(e|E)[+-]digits] followed by whitespace, all inside
+// the buffer, with any number of digits: the characters taken are converted by fast_float. Returns
+// the end of the number, or nullptr for anything else.
+[[gnu::noinline]] inline const char* tier_c_float_at(const char* q, float& out)
 {
     bool negative = *q == '-';
     if (*q == '-' || *q == '+')
@@ -107,11 +107,12 @@ inline bool exact_float(uint64_t mantissa, int exponent, bool negative, float& o
     return q;
 }
 
-// %f on the common shape at q: [+-]digits[.digits][(e|E)[+-]digits] followed by whitespace. Up
-// to 7 digits before the point and 7 after it are taken eight bytes at a time and converted by
-// exact_float; longer numbers, and values that it cannot settle, go to decimal_at. Returns the end
-// of the number, or nullptr for anything else (read_float_slow then decides).
-inline const char* float_at(const char* q, float& out)
+// Tier b: %f on the common shape at q, [+-]digits[.digits][(e|E)[+-]digits] followed by
+// whitespace. Up to 7 digits before the point and 7 after it are taken eight bytes at a time and
+// converted by one float division or product, else by exact_float; longer numbers, and values that
+// these cannot settle, go to tier c. Returns the end of the number, or nullptr for anything else
+// (tier d, tier_d_read_float, then decides).
+inline const char* tier_b_float_at(const char* q, float& out)
 {
     const char* start = q;
     bool negative = *q == '-';
@@ -125,7 +126,7 @@ inline const char* float_at(const char* q, float& out)
     } else {
         whole = digit_run(load8(q));
         if (whole == 8)
-            return decimal_at(start, out);
+            return tier_c_float_at(start, out);
         m = whole ? digits_value(load8(q), whole) : 0;
     }
     q += whole;
@@ -135,7 +136,7 @@ inline const char* float_at(const char* q, float& out)
         uint64_t x = load8(q);
         fraction = digit_run(x);
         if (fraction == 8)
-            return decimal_at(start, out);
+            return tier_c_float_at(start, out);
         if (fraction)
             m = m * kPow10Int[fraction] + digits_value(x, fraction);
         q += fraction;
@@ -158,21 +159,21 @@ inline const char* float_at(const char* q, float& out)
     if (!space_at(q))
         return nullptr;
     // Up to 2^24 and with 10^|exponent| exact as a float too, one float division or product is
-    // the correctly rounded value itself; otherwise two doubles settle it, or decimal_at does.
+    // the correctly rounded value itself; otherwise two doubles settle it, or tier c does.
     if (m <= (uint64_t(1) << 24) && exponent >= -10 && exponent <= 10) {
         float f = exponent < 0 ? float(m) / kPow10Float[-exponent] : float(m) * kPow10Float[exponent];
         out = with_sign(f, negative);
         return q;
     }
     if (!exact_float(m, exponent, negative, out))
-        return decimal_at(start, out);
+        return tier_c_float_at(start, out);
     return q;
 }
 
-// %f on the shape that model files are mostly written in, [-]d.ddd (1 to 7 digits after the
-// point) followed by whitespace, whose value up to 2^24 / 10^digits a float division settles
-// exactly; the end of the number, or float_at's answer for anything else.
-inline const char* decimal_or_float_at(const char* q, float& out)
+// Tier a: %f on the shape that model files are mostly written in, [-]d.ddd (1 to 7 digits after
+// the point) followed by whitespace, whose value up to 2^24 / 10^digits a float division settles
+// exactly; the end of the number, or the answer of tier b (and on) for anything else.
+inline const char* tier_a_float_at(const char* q, float& out)
 {
     bool negative = *q == '-';
     const char* d = q + negative;
@@ -199,6 +200,6 @@ inline const char* decimal_or_float_at(const char* q, float& out)
             }
         }
     }
-    return float_at(q, out);
+    return tier_b_float_at(q, out);
 }
 } // namespace objscan

@@ -60,7 +60,9 @@ inline int lower(int c)
 // The file seen through one buffer. The bytes p..end are unread; *end is always a NUL, so a scan
 // over the buffer stops at end without a bound check and then asks whether the file goes on, and
 // eight more zero bytes follow it, so that eight bytes can be loaded at once anywhere up to end.
-// Refills keep the byte before p, so one character read with get() can always be put back.
+// Eight zero bytes also stand before the buffer, so that the eight bytes ending at any byte of it
+// can be loaded. Refills keep the byte before p, so one character read with get() can always be put
+// back.
 struct Input {
     FILE* file = nullptr;
     std::unique_ptr<char[]> storage; // not cleared: only bytes read from the file are looked at
@@ -72,9 +74,9 @@ struct Input {
     std::string token; // characters of a number taken the slow way
 
     Input(FILE* f, size_t size)
-        : file(f), storage(new char[size + 9]), buf(storage.get()), p(buf), end(buf), cap(size)
+        : file(f), storage(new char[8 + size + 9]), buf(storage.get() + 8), p(buf), end(buf), cap(size)
     {
-        std::memset(end, 0, 9);
+        std::memset(storage.get(), 0, 8 + 9);
     }
 
     void refill()
@@ -175,9 +177,10 @@ inline size_t read_word(Input& in, char word[128])
     return n;
 }
 
-// %f as glibc reads it: whitespace skipped, the characters it takes into the number, then strtof
-// on them. Returns false on the end of the input or a failed conversion (out then keeps its value).
-inline bool read_float(Input& in, float& out)
+// Tier d of the map in objloader.cpp, %f as glibc reads it: whitespace skipped, the characters it
+// takes into the number, then strtof on them; for every number that the tiers of obj_floats.h leave.
+// Returns false on the end of the input or a failed conversion (out then keeps its value).
+inline bool tier_d_read_float(Input& in, float& out)
 {
     skip_space(in);
     std::string& t = in.token;

@@ -1,24 +1,32 @@
-// OBJ mesh reader: records scanned from a buffer by fscanf's rules, corners expanded at the end.
+// OBJ mesh reader: records scanned from a buffer by fscanf's rules, corners expanded as faces come.
 //
 // A record takes the first of three paths that fits it (the figures are in bench/README.md):
-// 1. Runs: the records right after a vertex record or a face that are of the same kind and in the
-//    usual shape are read one after another without the record loop (read_float_run,
-//    read_face_run; "What paid", the runs of records of one kind).
-// 2. The usual shapes, a record whole from the buffer: floats_at for "v", "vt" and "vn";
-//    face_wide_at for a face with single blanks, its nine indices from one mask of 64 bytes ("What
-//    paid", a face's nine indices found together), else corner_at, a corner at a time.
+// 1. Runs: the records right after one read the general way that are in a usual shape, of any of
+//    the four kinds, are read one after another without the record loop, each kind in a loop of
+//    its own (read_run; "What paid", the runs of records).
+// 2. The usual shapes, a record whole from the buffer (obj_records.h). A vertex record ("v", "vt",
+//    "vn") whose numbers have the places after the point that its first one has, with one digit
+//    before the point (short) or up to eight digits in all: places_line_with, its numbers merged and
+//    divided four at a time ("Whole lines at a time"); another line of up to 64 bytes by its masks
+//    (vertex_line_at); else floats_at, a number at a time. A face whose digits stand where those of
+//    the face before stood: face_line_at; else face_wide_at, its nine indices from one mask of 64
+//    bytes ("What paid", a face's nine indices found together); else corner_at, a corner at a time.
 // 3. The token rules of fscanf (obj_scan.h), a number at a time: whatever else a file holds.
 // A float is read by the first of four tiers that settles it (obj_floats.h, then obj_scan.h):
-// a. [-]d.ddd, one digit before the point and 1 to 7 after it: six places, as %f writes them, in a
-//    branch of their own ("What paid", six places after the point), the others next ("The float
-//    tiers", short fractions);
+// a. [-]d.ddd, one digit before the point, by one float division: whole lines of 1 to 6 places
+//    (places_line_with, short), else six places, as %f writes them, in a branch of their own, then
+//    1 to 7 (tier_a_float_at; "What paid", six places after the point; "The float tiers");
 // b. up to 7 digits on each side of the point, by one exact float division or product, else by two
-//    doubles (float_at, exact_float; "The float tiers", wider numbers);
-// c. any other decimal number by fast_float (decimal_at);
+//    doubles; on whole lines up to 8 digits in all, above 2^24 by one double division
+//    (places_line_with, line_number_at; tier_b_float_at, exact_float; "The float tiers");
+// c. any other decimal number by fast_float (tier_c_float_at);
 // d. everything else (hexadecimal, nan, inf, a number cut by the buffer) by strtof on the
-//    characters that glibc's %f takes (read_float).
-// Of the page hints tried, only the expanded indices given back are kept ("The page hints in fresh
-// processes").
+//    characters that glibc's %f takes (tier_d_read_float).
+// The faces are counted ahead when the first one comes, the lists sized once for them, and each
+// chunk of faces expanded straight into them while its indices name entries already read; from the
+// first face that does not, the faces are gathered and expanded at the end ("Corners straight into
+// the lists"). No page hint paid but giving back the gathered indices once expanded ("The page
+// hints in fresh processes").
 #include "common/objloader.h"
 
 #include <algorithm>
@@ -32,6 +40,7 @@
 
 #include "common/console.h"
 #include "common/obj_floats.h"
+#include "common/obj_records.h"
 #include "common/obj_scan.h"
 #include "common/objloader_buffered.h"
 #include "common/pages.h"
@@ -52,28 +61,66 @@ template <typename T> struct Table {
     static const size_t kShift = 16, kBlock = size_t(1) << kShift;
     std::vector<std::unique_ptr<T[]>> blocks;
     size_t count = 0;
+    T* cursor = nullptr; // the next entry's place in the last block
+    T* block_end = nullptr;
 
-    // The next entry, zeroed, to be read into.
-    T& next()
+    // The next entry's place, every component of which the caller writes; it counts once added.
+    T& slot()
     {
-        if ((count & (kBlock - 1)) == 0) {
-            std::unique_ptr<T[]> block(new T[kBlock]); // owned before the list of blocks may grow
-            blocks.push_back(std::move(block));
-        }
-        T& entry = blocks.back()[count & (kBlock - 1)];
-        entry = T(0);
+        if (cursor == block_end)
+            grow();
+        return *cursor;
+    }
+    [[gnu::noinline]] void grow()
+    {
+        std::unique_ptr<T[]> block(new T[kBlock]); // owned before the list of blocks may grow
+        blocks.push_back(std::move(block));
+        cursor = blocks.back().get();
+        block_end = cursor + kBlock;
+    }
+    void add()
+    {
+        ++cursor;
         ++count;
-        return entry;
     }
     size_t size() const { return count; }
     const float* at(size_t i) const { return &blocks[i >> kShift][i & (kBlock - 1)][0]; }
 };
 
-// The corners' indices less one, in file order, nine per face (p, t, n of each corner), in blocks
-// that are filled once and never moved (twice as large each time, then 2 MiB each), with the
-// largest index of each kind seen so far. An index of 0 becomes the largest of all, so one bound
-// check per kind also rejects it. The blocks are mapped from the system directly, so that each one
-// given back after its expansion really leaves the process.
+struct Tables {
+    Table<glm::vec3> positions;
+    Table<glm::vec2> uvs;
+    Table<glm::vec3> normals;
+};
+
+// The largest of a face's indices less one of each kind, over the face's nine indices; an index of
+// 0 is the largest of all, so one bound check per kind also rejects it.
+void raise_highest(uint32_t highest[3], const uint32_t c[9])
+{
+    highest[0] = std::max(highest[0], std::max(c[0], std::max(c[3], c[6])));
+    highest[1] = std::max(highest[1], std::max(c[1], std::max(c[4], c[7])));
+    highest[2] = std::max(highest[2], std::max(c[2], std::max(c[5], c[8])));
+}
+
+// True when the highest indices less one lie within the tables' sizes.
+bool named_by_tables(const uint32_t highest[3], const Tables& t)
+{
+    return size_t(highest[0]) < t.positions.size() && size_t(highest[1]) < t.uvs.size() &&
+           size_t(highest[2]) < t.normals.size();
+}
+
+// The tables' sizes as bounds of a face's nine indices less one (p, t, n of each corner).
+void face_bounds(const Tables& t, uint32_t bound[9])
+{
+    const size_t sizes[3] = {t.positions.size(), t.uvs.size(), t.normals.size()};
+    for (int k = 0; k < 9; ++k)
+        bound[k] = uint32_t(std::min<size_t>(sizes[k % 3], UINT32_MAX));
+}
+
+// The corners' indices less one, in file order, nine per face (p, t, n of each corner), of the faces
+// that could not be expanded as they came, in blocks that are filled once and never moved (twice as
+// large each time, then 2 MiB each). The blocks are mapped from the system directly, so that each
+// one given back after its expansion really leaves the process.
 struct Corners {
     struct Block {
         uint32_t* data = nullptr;
@@ -126,40 +173,75 @@ struct Corners {
     {
         ++blocks.back().faces;
         ++faces;
-        highest[0] = std::max(highest[0], std::max(c[0], std::max(c[3], c[6])));
-        highest[1] = std::max(highest[1], std::max(c[1], std::max(c[4], c[7])));
-        highest[2] = std::max(highest[2], std::max(c[2], std::max(c[5], c[8])));
+        raise_highest(highest, c);
     }
-    // True when every index lies within 1..size of its table.
-    bool in_range(int kind, size_t size) const { return faces == 0 || size_t(highest[kind]) < size; }
 };
 
-// Room for `more` entries after those a caller's list holds, made without touching the list: when
-// it lacks the room, a fresh list of the new length takes a copy of it only once every allocation
-// has succeeded, and then changes place with it; the old storage is let go at once.
-template <typename T> struct Room {
-    std::vector<T>& list;
+// One of the caller's lists, appended to only once the load has succeeded. While the list has the
+// room, entries go straight into it and are taken off again if the load fails; when it lacks the
+// room, into a fresh list that starts with a copy of it and takes its place once every entry is in.
+// The storage let go is let go at once.
+template <typename T> struct Output {
+    std::vector<T>& caller;
     std::vector<T> fresh;
+    size_t before;
+    bool in_fresh = false, done = false;
 
-    Room(std::vector<T>& l, size_t more) : list(l)
+    explicit Output(std::vector<T>& l) : caller(l), before(l.size()) {}
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output()
     {
-        if (l.capacity() - l.size() < more)
-            fresh.reserve(l.size() + more);
+        if (!done && !in_fresh)
+            caller.erase(caller.begin() + std::ptrdiff_t(before), caller.end());
     }
-    // Nothing of this allocates: the room is there.
-    std::vector<T>& take()
+
+    std::vector<T>& list() { return in_fresh ? fresh : caller; }
+    // Room for `more` entries after those appended so far, made without touching the caller's
+    // entries: an allocation that fails leaves everything as it was.
+    void make_room(size_t more)
     {
-        if (fresh.capacity() > 0) {
-            fresh.assign(list.begin(), list.end());
-            list.swap(fresh);
+        std::vector<T>& l = list();
+        if (l.capacity() - l.size() >= more)
+            return;
+        if (more > l.max_size() - l.size())
+            throw std::bad_alloc(); // more than any list can hold is more than memory holds
+        std::vector<T> larger;
+        larger.reserve(l.size() + more);
+        larger.assign(l.begin(), l.end());
+        if (!in_fresh)
+            caller.erase(caller.begin() + std::ptrdiff_t(before), caller.end());
+        fresh.swap(larger);
+        in_fresh = true;
+    }
+    // The entries handed over, in a list whose capacity is its length when it is a fresh one.
+    void commit()
+    {
+        if (in_fresh) {
+            fresh.shrink_to_fit();
+            caller.swap(fresh);
             fresh = std::vector<T>();
         }
-        return list;
+        done = true;
     }
 };
 
-// Faces expanded at a time: their entries (432 KiB) and indices stay in the second-level cache.
-const size_t kChunkFaces = 4096;
+struct Outputs {
+    Output<glm::vec4> positions;
+    Output<glm::vec2> uvs;
+    Output<glm::vec3> normals;
+
+    Outputs(std::vector<glm::vec4>& v, std::vector<glm::vec2>& t, std::vector<glm::vec3>& n)
+        : positions(v), uvs(t), normals(n)
+    {
+    }
+    void make_room(size_t corners)
+    {
+        positions.make_room(corners);
+        uvs.make_room(corners);
+        normals.make_room(corners);
+    }
+};
 
 // One kind of entry for a run of corners, made as a list's insert asks for each one, so that it is
 // built straight in the list's own storage (an insert within the room a list has cannot fail).
@@ -199,6 +281,175 @@ void append(std::vector<T>& list, const uint32_t* from, const uint32_t* to, cons
     list.insert(list.end(), Entries{from, &table}, Entries{to, &table});
 }
 
+// The faces [from, to) of nine indices each appended to the three lists, which have the room.
+void expand(Outputs& out, const Tables& t, const uint32_t* from, const uint32_t* to)
+{
+    append<0>(out.positions.list(), from, to, t.positions);
+    append<1>(out.uvs.list(), from, to, t.uvs);
+    append<2>(out.normals.list(), from, to, t.normals);
+}
+
+// Faces expanded at a time: their entries (432 KiB) and indices stay in the second-level cache.
+const size_t kChunkFaces = 4096;
+
+// The corners of that many faces, which no list of the system can hold when they do not fit its size.
+size_t corners_of(size_t faces)
+{
+    if (faces > SIZE_MAX / 3)
+        throw std::bad_alloc();
+    return 3 * faces;
+}
+
+// Lines that begin with "f" and a blank, counted over a text that comes in parts.
+struct FaceLines {
+    size_t count = 0;
+    char last[2] = {0, 0}; // the two bytes before the next part
+
+    static bool face_after(const char* line_end)
+    {
+        return line_end[1] == 'f' && (line_end[2] == ' ' || line_end[2] == '\t');
+    }
+    // The lines of the next n bytes at t that begin with "f" and a blank.
+    void add(const char* t, size_t n)
+    {
+        // The two line ends that may stand just before the part.
+        const char edge[4] = {last[0], last[1], n > 0 ? t[0] : '\0', n > 1 ? t[1] : '\0'};
+        count += (edge[0] == '\n' && n > 0 && face_after(edge)) +
+                 (edge[1] == '\n' && n > 1 && face_after(edge + 1));
+        // Within the part, 64 bytes at a time from the mask of their line ends, then the rest.
+        size_t i = 0;
+        for (; i + 66 <= n; i += 64)
+            for (uint64_t ends = byte_mask64(t + i, '\n'); ends != 0; ends &= ends - 1)
+                count += face_after(t + i + unsigned(__builtin_ctzll(ends)));
+        for (; i + 2 < n; ++i)
+            count += t[i] == '\n' && face_after(t + i);
+        if (n >= 2) {
+            last[0] = t[n - 2];
+            last[1] = t[n - 1];
+        } else if (n == 1) {
+            last[0] = last[1];
+            last[1] = t[0];
+        }
+    }
+};
+
+// Where the faces go. The first one has the faces of the rest of the file counted and room made for
+// them in the lists. A chunk of faces is expanded straight into the lists while each index of the
+// chunk names an entry already read and the room lasts; from the first face that does not fit, the
+// faces are gathered (Corners) and expanded at the end.
+struct Faces {
+    Tables& tables;
+    Outputs& out;
+    std::unique_ptr<uint32_t[]> chunk; // kChunkFaces faces of nine indices
+    size_t in_chunk = 0, room = 0;     // faces in the chunk; faces the room holds beyond those expanded
+    uint32_t bound[9];                 // the tables' sizes when the faces being read began
+    bool chunk_named = true;           // every index of the chunk below its bound when it was read
+    Corners gathered;
+    bool counted = false, gathering = false;
+
+    Faces(Tables& t, Outputs& o) : tables(t), out(o) { face_bounds(t, bound); }
+
+    // The bounds of the faces that come next, which the vertex records read before them have moved.
+    void update_bounds() { face_bounds(tables, bound); }
+
+    // Counts the faces from the one being read to the end of the file and makes room for them: the
+    // file is read ahead through the chunk's storage and then found again where it was. A file that
+    // cannot be found again (a pipe) has its faces gathered.
+    void count(Input& in)
+    {
+        counted = true;
+        chunk.reset(new uint32_t[9 * kChunkFaces]);
+        FaceLines lines;
+        lines.add(in.p, size_t(in.end - in.p));
+        fpos_t at;
+        if (!in.eof && fgetpos(in.file, &at) != 0) {
+            gathering = true;
+            return;
+        }
+        if (!in.eof) {
+            char* ahead = reinterpret_cast<char*>(chunk.get());
+            const size_t size = 9 * kChunkFaces * sizeof(uint32_t);
+            while (size_t n = fread(ahead, 1, size, in.file))
+                lines.add(ahead, n);
+            // A file that cannot be found again ends here, as at a read error.
+            if (fsetpos(in.file, &at) != 0)
+                in.eof = true;
+        }
+        room = 1 + lines.count;
+        out.make_room(corners_of(room));
+    }
+
+    // Room for the next face's nine indices, which count once added.
+    uint32_t* next()
+    {
+        if (gathering)
+            return gathered.next();
+        if (in_chunk == kChunkFaces)
+            flush();
+        return gathering ? gathered.next() : &chunk[9 * in_chunk];
+    }
+    void add(const uint32_t c[9])
+    {
+        if (gathering) {
+            gathered.add(c);
+        } else {
+            ++in_chunk;
+            chunk_named &= below9(c, bound);
+        }
+    }
+
+    // The chunk's faces expanded up to the first one that the room or the tables cannot take yet;
+    // that one and the rest gathered.
+    void flush()
+    {
+        size_t direct = std::min(in_chunk, room);
+        if (!chunk_named) {
+            update_bounds();
+            for (size_t f = 0; f < direct; ++f)
+                if (!below9(&chunk[9 * f], bound)) {
+                    direct = f;
+                    break;
+                }
+        }
+        expand(out, tables, &chunk[0], &chunk[9 * direct]);
+        room -= direct;
+        for (size_t f = direct; f < in_chunk; ++f) {
+            uint32_t* c = gathered.next();
+            std::memcpy(c, &chunk[9 * f], 9 * sizeof(uint32_t));
+            gathered.add(c);
+        }
+        gathering = gathering || direct < in_chunk;
+        in_chunk = 0;
+        chunk_named = true;
+    }
+
+    // The last chunk expanded, then the gathered faces, once every index of theirs is known to be in
+    // range, a chunk at a time into lists that have the room for them; their pages let go as soon as
+    // they have been expanded, so that the lists grow while the indices shrink. False when an index
+    // is out of range.
+    bool finish()
+    {
+        if (in_chunk > 0)
+            flush();
+        if (gathered.faces == 0)
+            return true;
+        if (!named_by_tables(gathered.highest, tables))
+            return false;
+        chunk.reset();
+        out.make_room(corners_of(gathered.faces));
+        for (Corners::Block& b : gathered.blocks) {
+            for (size_t done = 0; done < b.faces; done += kChunkFaces) {
+                const uint32_t* c = b.data + 9 * done;
+                const uint32_t* end = c + 9 * std::min(kChunkFaces, b.faces - done);
+                expand(out, tables, c, end);
+                PagesDiscard(b.data, sizeof(uint32_t) * size_t(end - b.data));
+            }
+            Corners::release(b);
+        }
+        return true;
+    }
+};
+
 enum class Record { kPosition, kTexture, kNormal, kFace, kOther, kEnd };
 
 // The next record's keyword. The usual "v ", "vt ", "vn " and "f " are recognised in place; any
@@ -237,85 +488,6 @@ Record next_record(Input& in)
     return Record::kOther;
 }
 
-// The usual record shapes, read whole from the buffer.
-
-// The usual record of n floats in one go at q: blanks, then each number in the common shape, all
-// inside the buffer. Returns the end of the last number, or nullptr (v may be written).
-const char* floats_at(const char* q, float* v, int n)
-{
-    for (int k = 0; k < n; ++k) {
-        while (space_at(q))
-            ++q;
-        if ((q = decimal_or_float_at(q, v[k])) == nullptr)
-            return nullptr;
-    }
-    return q;
-}
-
-// One index of 1 to 7 plain digits at q, stored less one (0 becomes UINT32_MAX): the end of it,
-// or nullptr.
-const char* index_at(const char* q, uint32_t& out)
-{
-    uint64_t x = load8(q);
-    int n = digit_run(x);
-    if (unsigned(n - 1) >= 7)
-        return nullptr;
-    out = uint32_t(digits_value(x, n)) - 1; // below 10^7, so only 0 is out of range
-    return q + n;
-}
-
-// One corner after blanks: three indices joined by single slashes. The end of it, or nullptr.
-const char* corner_at(const char* q, uint32_t* c)
-{
-    while (space_at(q))
-        ++q;
-    if ((q = index_at(q, c[0])) == nullptr || *q != '/')
-        return nullptr;
-    if ((q = index_at(q + 1, c[1])) == nullptr || *q != '/')
-        return nullptr;
-    return index_at(q + 1, c[2]);
-}
-
-// The usual face with single blanks (" p/t/n p/t/n p/t/n") from the first 64 bytes at once: the
-// nine indices are the first nine runs of digits, found together from one mask, so that no index
-// waits for the one before it. Returns the byte after the third corner, or nullptr when the face
-// is not of that shape (read_face_fast then decides).
-const char* face_wide_at(const char* q, uint32_t c[9])
-{
-    if (q[0] != ' ')
-        return nullptr;
-    // Where each run of digits ends: with one byte between runs, the next starts right after.
-    const uint64_t digits = digit_mask64(q), run_ends = ~digits & (digits << 1);
-    uint64_t ends = run_ends;
-    unsigned e[9];
-    for (int k = 0; k < 9; ++k, ends &= ends - 1) {
-        if (ends == 0)
-            return nullptr;
-        e[k] = unsigned(__builtin_ctzll(ends));
-    }
-    // Bytes 1 to e[8]: no byte that is neither a digit nor right after one (so one byte between
-    // runs, and a digit first), no run of eight digits, slashes within corners and blanks between.
-    uint64_t face = ((uint64_t(2) << e[8]) - 1) & ~uint64_t(1);
-    uint64_t d2 = digits & (digits >> 1), d4 = d2 & (d2 >> 2), eight = d4 & (d4 >> 4);
-    bool shape = ((~digits & ~(digits << 1)) & face) == 0 && (eight & face) == 0;
-    // The slashes in bytes 1 to e[8] are the ends of the corners' first two indices; the blanks
-    // between corners are the ends of their third.
-    uint64_t thirds = (uint64_t(1) << e[2]) | (uint64_t(1) << e[5]) | (uint64_t(1) << e[8]);
-    shape &= (byte_mask64(q, '/') & face) == (run_ends & face & ~thirds) && q[e[2]] == ' ' && q[e[5]] == ' ';
-    if (!shape)
-        return nullptr;
-    // Each index's digits at the top of a word, then their values less one (below 10^7, so only
-    // 0 is out of range).
-    uint64_t top[9];
-    top[0] = digits_at_top(load8(q + 1), int(e[0] - 1));
-    for (int k = 1; k < 9; ++k)
-        top[k] = digits_at_top(load8(q + e[k - 1] + 1), int(e[k] - e[k - 1] - 1));
-    values_less_one4(top, c);
-    values_less_one4(top + 4, c + 4);
-    c[8] = uint32_t(top_digits_value(top[8])) - 1;
-    return q + e[8];
-}
-
 // The usual face in one go: three corners of indices of up to 7 plain digits, all inside the
 // buffer, and the rest of the line checked for a fourth corner. The indices are stored less one.
 // Returns 1 for a good face, 0 for one with a fourth corner, and -1, with the input as it was,
@@ -351,9 +523,9 @@ void read_floats(Input& in, float* v, int n)
     for (int k = 0; k < n; ++k) {
         skip_space(in);
         in.want(64);
-        if (const char* q = float_at(in.p, v[k]))
+        if (const char* q = tier_b_float_at(in.p, v[k]))
             in.p = const_cast<char*>(q);
-        else if (!read_float(in, v[k]))
+        else if (!tier_d_read_float(in, v[k]))
             return;
     }
 }
@@ -376,123 +548,216 @@ bool read_face(Input& in, uint32_t c[9])
     return !fourth_corner(in);
 }
 
-// Runs of usual records of one kind. After one is read the general way, the records right after
-// it that each start with one line end, the same keyword and a blank, lie whole in the buffer and
-// have the usual shape are read here one after another, without the record loop between them. The
-// first one that is not like that is left to the record loop, from the line end before it.
-
-// Records of n floats after `keyword` ("v", "vt" or "vn"); flip turns the second float's sign.
-template <int n, typename T> void read_float_run(Input& in, Table<T>& table, const char* keyword, bool flip)
+// A record's keyword and the blank after it, as the first bytes of a word (the line end before it
+// first): "\nv ", "\nvt ", "\nvn " and "\nf ".
+constexpr uint32_t head(char a, char b, char c, char d = 0)
 {
-    const size_t length = std::strlen(keyword);
-    const char* p = in.p;
-    while (in.end - p >= 256 && p[0] == '\n' && std::memcmp(p + 1, keyword, length) == 0 &&
-           space_at(p + 1 + length)) {
-        float v[n];
-        const char* q = floats_at(p + 1 + length, v, n);
-        if (q == nullptr)
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
+}
+
+// The entry just read into the table's slot v counted, its second number turned over when flip;
+// returns end, where the record's line ends.
+template <typename T> const char* keep(Table<T>& table, float* v, bool flip, const char* end)
+{
+    if (flip)
+        v[1] = -v[1];
+    table.add();
+    return end;
+}
+
+// A run of vertex records of one kind from the line end p before the first: each starts with `head`
+// (the line end, the keyword and its blank, length bytes, compared under `mask`) and ends before
+// `limit`, and has n numbers of `places` digits after the point, one digit before it each when
+// short, else up to eight digits in all; the second number of each turned over when flip. Returns
+// the line end after the last record read.
+template <int n, unsigned places, bool short_whole, typename T>
+const char* places_run(const char* p, const char* limit, Table<T>& table, uint32_t head, uint32_t mask,
+                       unsigned length, bool flip)
+{
+    while (p < limit && (load4(p) & mask) == head) {
+        float* v = &table.slot()[0];
+        const char* q = p + length - 1; // the blank after the keyword
+        const char* end = places_line_with<n, places, short_whole>(q, v);
+        if (end == nullptr)
             break;
-        T& entry = table.next();
-        for (int k = 0; k < n; ++k)
-            entry[k] = v[k];
-        if (flip)
-            entry[1] = -entry[1];
+        p = keep(table, v, flip, end);
+    }
+    return p;
+}
+
+// places_run for numbers of `places` digits after the point (1 to 6): p when there are other.
+template <int n, bool short_whole, typename T>
+const char* places_run_for(unsigned places, const char* p, const char* limit, Table<T>& table, uint32_t head,
+                           uint32_t mask, unsigned length, bool flip)
+{
+    switch (places) {
+    case 6: // as %f writes them
+        return places_run<n, 6, short_whole>(p, limit, table, head, mask, length, flip);
+    case 4:
+        return places_run<n, 4, short_whole>(p, limit, table, head, mask, length, flip);
+    case 5:
+        return places_run<n, 5, short_whole>(p, limit, table, head, mask, length, flip);
+    case 3:
+        return places_run<n, 3, short_whole>(p, limit, table, head, mask, length, flip);
+    case 2:
+        return places_run<n, 2, short_whole>(p, limit, table, head, mask, length, flip);
+    case 1:
+        return places_run<n, 1, short_whole>(p, limit, table, head, mask, length, flip);
+    default:
+        return p;
+    }
+}
+
+// A run of vertex records of one kind, as places_run reads them: each stretch of records whose
+// numbers have as many digits after the point as the first one's, in a loop of its own, short ones
+// (one digit before the point) by the cheaper loop; a record in another usual shape read by its
+// masks, or a number at a time. Returns the line end after the last record read, or its last
+// number's end when that record's line goes on otherwise.
+template <int n, typename T>
+const char* vertex_run(const char* p, const char* limit, Table<T>& table, uint32_t head, unsigned length,
+                       bool flip)
+{
+    const uint32_t mask = length == 3 ? 0xFFFFFFu : 0xFFFFFFFFu;
+    while (p < limit && (load4(p) & mask) == head) {
+        const char* q = p + length - 1; // the blank after the keyword
+        const char* first = q + 1 + (q[1] == '-');
+        const unsigned whole = unsigned(digit_run(load8(first)));
+        const unsigned places = first[whole] == '.' ? unsigned(digit_run(load8(first + whole + 1))) : 0;
+        const char* after = p;
+        if (whole == 1)
+            after = places_run_for<n, true>(places, p, limit, table, head, mask, length, flip);
+        if (after == p)
+            after = places_run_for<n, false>(places, p, limit, table, head, mask, length, flip);
+        if (after != p) {
+            p = after;
+            continue;
+        }
+        // The record in another usual shape.
+        float* v = &table.slot()[0];
+        const char* end = vertex_line_at<n>(q, v);
+        if (end == nullptr && (end = floats_at(q, v, n)) == nullptr)
+            break;
+        p = keep(table, v, flip, end);
+    }
+    return p;
+}
+
+// A run of faces from the line end p before the first, each "f " and three corners of single slashes
+// and blanks ended by the line end, before `limit`. Returns the line end after the last face read.
+// Out of line: inlined into the record loop it took 1% more instructions (8% on faces alone).
+[[gnu::noinline]] const char* face_run(const char* p, const char* limit, Faces& faces, FaceLayout& layout)
+{
+    faces.update_bounds();
+    while (p < limit && (load4(p) & 0xFFFFFF) == head('\n', 'f', ' ')) {
+        uint32_t* c = faces.next();
+        const char* end = face_line_at(p + 2, c, layout);
+        if (end == nullptr)
+            break;
+        faces.add(c);
+        p = end;
+    }
+    return p;
+}
+
+// Runs of usual records. After a record is read the general way, the records right after it that
+// each start with one line end ("\n" or "\r\n"), a keyword and a blank, lie whole in the buffer and
+// have a usual shape are read here one after another, those of one kind in a loop of their own,
+// without the record loop between them. The first one that is not like that is left to the record
+// loop, from the line end before it.
+void read_run(Input& in, Tables& t, Faces& faces, FaceLayout& layout)
+{
+    const char* p = in.p;
+    const char* limit = in.end - std::min<std::ptrdiff_t>(256, in.end - in.buf);
+    while (p < limit) {
+        p += p[0] == '\r' && p[1] == '\n';
+        const uint32_t h = load4(p), head3 = h & 0xFFFFFF;
+        const char* q;
+        if (head3 == head('\n', 'f', ' ') && faces.counted) // the first face: the record loop counts them
+            q = face_run(p, limit, faces, layout);
+        else if (head3 == head('\n', 'v', ' '))
+            q = vertex_run<3>(p, limit, t.positions, head3, 3, false);
+        else if (h == head('\n', 'v', 't', ' '))
+            q = vertex_run<2>(p, limit, t.uvs, h, 4, true);
+        else if (h == head('\n', 'v', 'n', ' '))
+            q = vertex_run<3>(p, limit, t.normals, h, 4, false);
+        else
+            break;
+        if (q == p)
+            break;
         p = q;
     }
     in.p = const_cast<char*>(p);
 }
 
-// Faces of three corners, each ended by the line end.
-void read_face_run(Input& in, Corners& corners)
+// Reads the records of an open file through a buffer of its own, each straight into its table
+// (components that do not convert stay 0) and each face into `faces`: false at a face that is
+// rejected.
+bool read_records(FILE* file, size_t buffer_size, Tables& tables, Faces& faces)
 {
-    const char* p = in.p;
-    while (in.end - p >= 66 && p[0] == '\n' && p[1] == 'f' && p[2] == ' ') {
-        uint32_t* c = corners.next();
-        const char* q = face_wide_at(p + 2, c);
-        if (q == nullptr || *q != '\n')
-            break;
-        corners.add(c);
-        p = q;
-    }
-    in.p = const_cast<char*>(p);
-}
-
-// Reads the records of an open file and, once every index is known to be in range, appends the
-// corners to the caller's lists. Throws std::bad_alloc before it touches them, or not at all.
-bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
-                std::vector<glm::vec2>& out_uvs, std::vector<glm::vec3>& out_normals)
-{
-    Table<glm::vec3> positions;
-    Table<glm::vec2> uvs;
-    Table<glm::vec3> normals;
-    Corners corners;
+    FaceLayout layout;
     Input in(file, buffer_size < 2 ? 2 : buffer_size);
-
-    // Records until the end of the file, each read straight into its table; components that do
-    // not convert stay 0.
     for (Record r; (r = next_record(in)) != Record::kEnd;) {
         switch (r) {
-        case Record::kPosition:
-            read_floats(in, &positions.next()[0], 3);
-            read_float_run<3>(in, positions, "v", false);
-            break;
-        case Record::kTexture: {
-            glm::vec2& uv = uvs.next();
-            read_floats(in, &uv[0], 2);
-            uv[1] = -uv[1];
-            read_float_run<2>(in, uvs, "vt", true);
+        case Record::kPosition: {
+            glm::vec3& v = tables.positions.slot();
+            read_floats(in, &v[0], 3);
+            tables.positions.add();
             break;
         }
-        case Record::kNormal:
-            read_floats(in, &normals.next()[0], 3);
-            read_float_run<3>(in, normals, "vn", false);
+        case Record::kTexture: {
+            glm::vec2& uv = tables.uvs.slot();
+            read_floats(in, &uv[0], 2);
+            uv[1] = -uv[1];
+            tables.uvs.add();
             break;
+        }
+        case Record::kNormal: {
+            glm::vec3& n = tables.normals.slot();
+            read_floats(in, &n[0], 3);
+            tables.normals.add();
+            break;
+        }
         case Record::kFace: {
-            uint32_t* c = corners.next();
-            if (!read_face(in, c)) {
-                printf("%s", kParserMessage);
+            if (!faces.counted)
+                faces.count(in);
+            faces.update_bounds();
+            uint32_t* c = faces.next();
+            if (!read_face(in, c))
                 return false;
-            }
-            corners.add(c);
-            read_face_run(in, corners);
+            faces.add(c);
             break;
         }
         default:
             skip_line(in);
-            break;
+            continue;
         }
+        read_run(in, tables, faces, layout);
     }
+    return true;
+}
+
+// Reads the records of an open file, expanding the faces into the caller's lists as they come
+// (Faces), and hands the lists over once the whole file has been read and every index is known to
+// be in range; the buffer is let go before the last faces are expanded. Throws std::bad_alloc, or
+// returns false, with the lists as they were.
+bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
+                std::vector<glm::vec2>& out_uvs, std::vector<glm::vec3>& out_normals)
+{
+    Tables tables;
+    Outputs out(out_vertices, out_uvs, out_normals);
+    Faces faces(tables, out);
 
     // Every index must name an entry of its table before anything is handed out.
-    if (!corners.in_range(0, positions.size()) || !corners.in_range(1, uvs.size()) ||
-        !corners.in_range(2, normals.size())) {
+    if (!read_records(file, buffer_size, tables, faces) || !faces.finish()) {
         printf("%s", kParserMessage);
         return false;
     }
-
-    // Expansion: one entry per corner, in file order, into lists that have exactly the room for
-    // them, a chunk of faces at a time; the pages of indices are let go as soon as they have been
-    // expanded, so that the lists grow while the indices shrink.
-    size_t count = 3 * corners.faces;
-    Room<glm::vec4> vertex_room(out_vertices, count);
-    Room<glm::vec2> uv_room(out_uvs, count);
-    Room<glm::vec3> normal_room(out_normals, count);
-    std::vector<glm::vec4>& vertices = vertex_room.take();
-    std::vector<glm::vec2>& uv_list = uv_room.take();
-    std::vector<glm::vec3>& normal_list = normal_room.take();
-    for (Corners::Block& b : corners.blocks) {
-        for (size_t done = 0; done < b.faces; done += kChunkFaces) {
-            size_t chunk = 3 * std::min(kChunkFaces, b.faces - done);
-            const uint32_t* c = b.data + 3 * 3 * done;
-            append<0>(vertices, c, c + 3 * chunk, positions);
-            append<1>(uv_list, c, c + 3 * chunk, uvs);
-            append<2>(normal_list, c, c + 3 * chunk, normals);
-            PagesDiscard(b.data, sizeof(uint32_t) * size_t(c + 3 * chunk - b.data));
-        }
-        Corners::release(b);
-    }
+    out.positions.commit();
+    out.uvs.commit();
+    out.normals.commit();
     printf("Model loaded\n");
-    printf("Vertices read: %d\n", int(vertices.size()));
+    printf("Vertices read: %d\n", int(out_vertices.size()));
     return true;
 }
 

@@ -153,6 +153,16 @@ const char* const kTokens[] = {
     "9.999999e22",
     "1e22",
     "1e23",
+    // Exponents of ten digits and more, past 32 and 64 bits, of either sign, some with leading zeros.
+    "1e4294967297",
+    "-1e4294967297",
+    "1e-4294967297",
+    "1e2147483648",
+    "1e-2147483649",
+    "1e18446744073709551617",
+    "1e0000000000000000000000000039",
+    "1.000000e4294967297",
+    "9.9e-4294967295",
     // 16 digits that round to a double lying exactly between two floats, while the number does not.
     "4.728260487318039e-01",
     "5.223202460911125e-04",
@@ -529,11 +539,17 @@ std::string line(const std::string& record)
 }
 
 // The usual records of each kind as exporters write them: faces of single-blank corners, with
-// indices of one to seven digits, and vertex records of six-place and of shorter numbers.
+// indices of one to seven digits, and vertex records of six-place and of shorter numbers, with one
+// digit before the point and with more (some above 2^24 without their point).
 const char* const kUsualRecords[] = {
-    "f 1/2/3 3/1/2 2/3/1",           "f 12/0000003/1 0004/12/2 3/1/0000012",
-    "v 0.123456 -1.234567 2.345678", "v 1.5 -2.25 3.125",
-    "vt 0.500000 -0.250000",         "vn -0.577350 0.577350 -0.577350",
+    "f 1/2/3 3/1/2 2/3/1",
+    "f 12/0000003/1 0004/12/2 3/1/0000012",
+    "v 0.123456 -1.234567 2.345678",
+    "v 1.5 -2.25 3.125",
+    "vt 0.500000 -0.250000",
+    "vn -0.577350 0.577350 -0.577350",
+    "v 12.345678 -1.500000 23.456789",
+    "vn -10.5000 0.2500 -99.1250",
 };
 
 // Bytes that do not belong where a record has a blank, a point, a sign, a slash or its line end:
@@ -707,6 +723,60 @@ TEST(ReaderDiff, InterleavedRecordKinds)
         "f 3/2/2 2/1/1 1/2/2\n";
     const std::string twice = small + small + small;
     expect_same(dir, twice, "small interleaved", sizes_around_records(twice));
+}
+
+// Faces are counted ahead when the first one comes and expanded a chunk of 4096 at a time while they
+// name entries already read; a face that names a later entry, and faces beyond those counted, are
+// gathered from there on. Layouts of more than a chunk of faces that take each way, and switch
+// between them at chunk boundaries and inside chunks, against the reference.
+TEST(ReaderDiff, FacesCountedAheadAndExpandedInChunks)
+{
+    const int kFaces = 9000;
+    auto vertices = [](int from, int to) {
+        std::string text;
+        for (int i = from; i <= to; ++i)
+            text += "v " + std::to_string(i) + ".5 -" + std::to_string(i) + " 0.25\nvt 0." +
+                    std::to_string(i % 10) + " 1\nvn 0 " + std::to_string(i) + " 1\n";
+        return text;
+    };
+    // Faces [from, to), each naming vertices first + face % span and the two after it; the line's
+    // start as given ("f ", "f\t", " f ", "f\r\n"), its end "\n" or "\r\n".
+    auto faces = [](int from, int to, int first, int span, const std::string& start, const char* end) {
+        std::string text;
+        for (int f = from; f < to; ++f) {
+            text += start;
+            for (int k = 0; k < 3; ++k) {
+                const std::string i = std::to_string(first + (f + k) % span);
+                text += (k ? " " : "") + i + "/" + i + "/" + i;
+            }
+            text += end;
+        }
+        return text;
+    };
+    const std::pair<const char*, std::string> layouts[] = {
+        {"vertices first", vertices(1, 100) + faces(0, kFaces, 1, 98, "f ", "\n")},
+        {"line ends \\r\\n", vertices(1, 100) + faces(0, kFaces, 1, 98, "f ", "\r\n")},
+        {"a forward reference inside the second chunk",
+         vertices(1, 100) + faces(0, 5000, 1, 98, "f ", "\n") + faces(5000, 5001, 101, 1, "f ", "\n") +
+             faces(5001, kFaces, 1, 98, "f ", "\n") + vertices(101, 103)},
+        {"a forward reference at a chunk's first face",
+         vertices(1, 100) + faces(0, 4096, 1, 98, "f ", "\n") + faces(4096, 4097, 101, 1, "f ", "\n") +
+             faces(4097, kFaces, 1, 98, "f ", "\n") + vertices(101, 103)},
+        {"faces before their vertices", faces(0, kFaces, 1, 98, "f ", "\n") + vertices(1, 100)},
+        {"groups of vertices and the faces that name them",
+         vertices(1, 50) + faces(0, 3000, 1, 48, "f ", "\n") + vertices(51, 100) +
+             faces(3000, kFaces, 51, 48, "f ", "\n")},
+        {"faces the count does not see: other blanks after f, and before it",
+         vertices(1, 100) + faces(0, 3000, 1, 98, "f ", "\n") + faces(3000, 3500, 1, 98, "f\r\n", "\n") +
+             faces(3500, 6000, 1, 98, " f ", "\n") + faces(6000, kFaces, 1, 98, "f\t", "\n")},
+        {"a face rejected after many",
+         vertices(1, 100) + faces(0, kFaces, 1, 98, "f ", "\n") + "f 1/1 1/1/1 1/1/1\n"},
+        {"an index out of range after many",
+         vertices(1, 100) + faces(0, kFaces, 1, 98, "f ", "\n") + "f 1/1/1 1/101/1 1/1/1\n"},
+    };
+    TempDir dir;
+    for (const auto& [label, text] : layouts)
+        expect_same(dir, text, label, {100, 4096});
 }
 
 } // namespace

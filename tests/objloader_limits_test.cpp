@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(ReaderLimits, ReaderTail,
                          });
 
 // A model of 200,000 vertices and faces under limits from far too small to enough: whether memory
-// runs out while the tables grow, while the faces are gathered or when the lists are made, the
+// runs out while the tables grow or when the lists are made for the faces counted, the
 // load fails with a message and the caller's lists as they were, and the program goes on.
 const int kCount = 200000;
 
@@ -252,13 +252,21 @@ void PrintTo(const Repeated& r, std::ostream* os)
     *os << r.name;
 }
 
-// 5000 faces: their indices are gathered in several blocks of pages.
+// 5000 faces: more than one chunk of them expanded as they come.
 std::string faces_5000()
 {
     std::string text = "v 0 0 0\nvt 0 0\nvn 0 0 1\n";
     for (int i = 0; i < 5000; ++i)
         text += "f 1/1/1 1/1/1 1/1/1\n";
     return text;
+}
+// The same faces before their vertices: their indices are gathered in several blocks of pages.
+std::string faces_5000_first()
+{
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "f 1/1/1 1/1/1 1/1/1\n";
+    return text + "v 0 0 0\nvt 0 0\nvn 0 0 1\n";
 }
 std::string rejected_at_its_last_face()
 {
@@ -325,13 +333,14 @@ TEST_P(ReaderRepeats, GiveBackTheirPagesAndFiles)
 INSTANTIATE_TEST_SUITE_P(
     ReaderLimits, ReaderRepeats,
     ::testing::Values(Repeated{"ModelOf5000Faces", faces_5000, Repeated::kLoads, 0},
+                      Repeated{"FacesBeforeTheirVertices", faces_5000_first, Repeated::kLoads, 0},
                       Repeated{"MissingFile", nullptr, Repeated::kFails, 0},
                       Repeated{"RejectedAtItsLastFace", rejected_at_its_last_face, Repeated::kFails, 0},
                       Repeated{"IndexBeyondItsTable", index_beyond_its_table, Repeated::kFails, 0},
                       // Far too little room: memory runs out while the tables grow.
                       Repeated{"OutOfMemoryEarly", model_of_200000, Repeated::kFails, 1 * kMiB},
-                      // Natively it runs out after the faces have been gathered; under qemu, whose
-                      // reserved space is used otherwise, the loads may succeed.
+                      // Natively it runs out when the lists are made for the faces counted; under
+                      // qemu, whose reserved space is used otherwise, the loads may succeed.
                       Repeated{"OutOfMemoryLate", model_of_200000, Repeated::kEither, 16 * kMiB}),
     [](const ::testing::TestParamInfo<Repeated>& info) { return std::string(info.param.name); });
 

@@ -44,7 +44,7 @@ std::string loaded(const std::string& path, size_t corners)
 
 // Models from small to far beyond the cap, each loaded into lists that hold one entry already: one
 // whose lists alone are larger than the memory at start loads, so memory grew; where memory runs out
-// (while the tables grow, while the faces are gathered or when the lists are made) the load fails with
+// (while the tables grow or when the lists are made for the faces counted) the load fails with
 // the reader's message and the lists as they were, and the next load still runs.
 TEST(ReaderMemory, GrowsForALargeModelAndFailsAtTheCap)
 {

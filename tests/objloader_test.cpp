@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "common/obj_digits.h"
+#include "common/obj_floats.h"
 #include "common/objloader.h"
 #include "tests/support/obj_capture.h"
 
@@ -171,12 +172,17 @@ TEST(Reader, NumbersAsTheCLibraryReadsThem)
                                  "v 1.5abc 2 3\n"
                                  "v -nan NaN -NAN\n"
                                  "vt 0.25 -0.0\nvn 0.1 -.7e+2 1E-3\n"
-                                 "f 1/1/1 2/1/1 3/1/1\nf 4/1/1 5/1/1 6/1/1\nf 7/1/1 7/1/1 7/1/1\n");
+                                 "f 1/1/1 2/1/1 3/1/1\nf 4/1/1 5/1/1 6/1/1\nf 7/1/1 7/1/1 7/1/1\n"
+                                 "v 1e4294967297 -1e4294967297 1e-4294967297\n"
+                                 "v -1e-4294967297 1e99999999999999999999 1.000000e4294967297\n"
+                                 "v 0.001e2147483650 1e-2147483649 1e0000000000000000000000000039\n"
+                                 "f 8/1/1 9/1/1 10/1/1\n");
     ObjResult r;
     run_reader(loadOBJ, path, r);
     ASSERT_TRUE(r.ok) << r.out;
     // "1e" and "1e+" read as 1; "1.5abc" reads 1.5 and then "abc" starts a skipped line; a NaN keeps
-    // its sign.
+    // its sign; exponents of ten digits and more, beyond every 32-bit and 64-bit range, overflow to
+    // infinity or vanish to zero, with the number's sign.
     const glm::vec4 nans(-kNaN, kNaN, -kNaN, 1);
     std::vector<glm::vec4> want = {{0.5f, 1, -70, 1},
                                    {1e-3f, 0.25f, 1, 1},
@@ -186,7 +192,10 @@ TEST(Reader, NumbersAsTheCLibraryReadsThem)
                                    {1.5f, 0, 0, 1},
                                    nans,
                                    nans,
-                                   nans};
+                                   nans,
+                                   {kInf, -kInf, 0, 1},
+                                   {-0.0f, kInf, kInf, 1},
+                                   {kInf, 0, kInf, 1}};
     ASSERT_EQ(r.positions.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i)
         for (int k = 0; k < 4; ++k) {
@@ -196,8 +205,8 @@ TEST(Reader, NumbersAsTheCLibraryReadsThem)
             EXPECT_EQ(got, exp) << "position " << i << " component " << k;
         }
     // v = -0.0 negates to +0.0; the normal passes through as read.
-    EXPECT_TRUE(same_bits(floats(r.uvs), floats(std::vector<glm::vec2>(9, glm::vec2(0.25f, 0)))));
-    ASSERT_EQ(r.normals.size(), 9u);
+    EXPECT_TRUE(same_bits(floats(r.uvs), floats(std::vector<glm::vec2>(want.size(), glm::vec2(0.25f, 0)))));
+    ASSERT_EQ(r.normals.size(), want.size());
     EXPECT_TRUE(same_bits(floats(std::vector<glm::vec3>{r.normals[5]}), {0.1f, -70.0f, 1e-3f}));
 }
 
@@ -239,6 +248,101 @@ TEST(Reader, ManyFacesLeaveListsOfExactlyTheirLength)
             ASSERT_EQ(r.normals[at], glm::vec3(0, 0, float(i))) << "corner " << at;
         }
 }
+
+// Lists that already have the room for what a load adds are appended to in place and left as they
+// were when the load fails; lists with too little room, also once the faces that the count ahead
+// does not see (a blank before the "f") overrun it, are replaced by fresh lists of exactly their
+// length once the load has succeeded.
+struct ListRoom {
+    const char* name;
+    size_t faces_of_room; // the room the lists have beyond their one entry (the rejected face counts)
+    bool blank_first;     // the second half of the faces with a blank before their "f"
+    bool rejected;        // a face with two indices at the end
+};
+
+void PrintTo(const ListRoom& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class ReaderListRoom : public ::testing::TestWithParam<ListRoom> {};
+
+TEST_P(ReaderListRoom, InPlaceOrFresh)
+{
+    const ListRoom& c = GetParam();
+    const int kVertices = 50, kFaces = 6000;
+    std::string text;
+    for (int k = 1; k <= kVertices; ++k)
+        text += "v " + std::to_string(k) + " 0 0\nvt " + std::to_string(k) + " 0\nvn 0 0 " +
+                std::to_string(k) + "\n";
+    auto corner = [&](int face, int j) { return (face + j) % kVertices + 1; };
+    for (int f = 0; f < kFaces; ++f) {
+        text += c.blank_first && f >= kFaces / 2 ? " f" : "f";
+        for (int j = 0; j < 3; ++j)
+            text += " " + std::to_string(corner(f, j)) + "/" + std::to_string(corner(f, j)) + "/" +
+                    std::to_string(corner(f, j));
+        text += "\n";
+    }
+    if (c.rejected)
+        text += "f 1/1 1/1/1 1/1/1\n";
+    TempDir dir;
+    const std::string path = dir.write("room.obj", text);
+
+    ObjResult r;
+    r.positions = {{9, 9, 9, 9}};
+    r.uvs = {{9, 9}};
+    r.normals = {{9, 9, 9}};
+    r.positions.reserve(1 + 3 * c.faces_of_room);
+    r.uvs.reserve(1 + 3 * c.faces_of_room);
+    r.normals.reserve(1 + 3 * c.faces_of_room);
+    const void* storage[3] = {r.positions.data(), r.uvs.data(), r.normals.data()};
+    const size_t capacity[3] = {r.positions.capacity(), r.uvs.capacity(), r.normals.capacity()};
+    run_reader(loadOBJ, path, r);
+    const void* now[3] = {r.positions.data(), r.uvs.data(), r.normals.data()};
+    const size_t capacity_now[3] = {r.positions.capacity(), r.uvs.capacity(), r.normals.capacity()};
+
+    const bool in_place = !c.rejected && c.faces_of_room >= size_t(kFaces);
+    ASSERT_EQ(r.ok, !c.rejected) << r.out;
+    for (int k = 0; k < 3; ++k) {
+        if (c.rejected || in_place) {
+            EXPECT_EQ(now[k], storage[k]) << "list " << k << " moved";
+            EXPECT_EQ(capacity_now[k], capacity[k]) << "list " << k;
+        }
+    }
+    if (c.rejected) {
+        EXPECT_EQ(r.positions, std::vector<glm::vec4>({{9, 9, 9, 9}}));
+        EXPECT_EQ(r.uvs, std::vector<glm::vec2>({{9, 9}}));
+        EXPECT_EQ(r.normals, std::vector<glm::vec3>({{9, 9, 9}}));
+        return;
+    }
+    if (!in_place) {
+        EXPECT_EQ(r.positions.capacity(), r.positions.size());
+        EXPECT_EQ(r.uvs.capacity(), r.uvs.size());
+        EXPECT_EQ(r.normals.capacity(), r.normals.size());
+    }
+    ASSERT_EQ(r.positions.size(), size_t(1 + 3 * kFaces));
+    ASSERT_EQ(r.uvs.size(), size_t(1 + 3 * kFaces));
+    ASSERT_EQ(r.normals.size(), size_t(1 + 3 * kFaces));
+    EXPECT_EQ(r.positions[0], glm::vec4(9, 9, 9, 9));
+    for (int f = 0; f < kFaces; ++f)
+        for (int j = 0; j < 3; ++j) {
+            const size_t at = size_t(1 + 3 * f + j);
+            const float i = float(corner(f, j));
+            ASSERT_EQ(r.positions[at], glm::vec4(i, 0, 0, 1)) << "corner " << at;
+            ASSERT_EQ(r.uvs[at], glm::vec2(i, -0.0f)) << "corner " << at;
+            ASSERT_EQ(r.normals[at], glm::vec3(0, 0, i)) << "corner " << at;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, ReaderListRoom,
+                         ::testing::Values(ListRoom{"RoomForAllAppendedInPlace", 6000, false, false},
+                                           ListRoom{"RoomForAllLeftAsTheyWereOnFailure", 6001, false, true},
+                                           ListRoom{"TooLittleRoomFreshLists", 100, false, false},
+                                           ListRoom{"FacesNotCountedOverrunTheRoom", 4000, true, false},
+                                           ListRoom{"FacesNotCountedThenRejected", 4000, true, true}),
+                         [](const ::testing::TestParamInfo<ListRoom>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Two calls with the same lists leave both meshes, and the second count is the total.
 TEST(Reader, AppendsAcrossCalls)
@@ -315,9 +419,10 @@ TEST(Reader, WordLimitCountsANulByte)
     EXPECT_TRUE(over.positions.empty());
 }
 
-// The vector forms of the digit and byte masks against the word forms, and four index values at
-// once against one at a time, on windows of random bytes: mostly digits and the separators around
-// them, some of every other byte value (the high half included, which signed compares get wrong).
+// The vector forms of the digit, byte and line masks against the word forms, four index values at
+// once against one at a time, four quotients and nine bounds against their word forms, on windows of
+// random bytes: mostly digits and the separators around them, some of every other byte value (the
+// high half included, which signed compares get wrong).
 TEST(ReaderDigits, VectorFormsMatchTheWordForms)
 {
     std::mt19937 rng(64);
@@ -330,6 +435,21 @@ TEST(ReaderDigits, VectorFormsMatchTheWordForms)
         ASSERT_EQ(objscan::digit_mask64(window), objscan::digit_mask64_words(window)) << round;
         for (char c : {'.', '/', ' ', '\0', '\xff'})
             ASSERT_EQ(objscan::byte_mask64(window, c), objscan::byte_mask64_words(window, c)) << round << c;
+        const objscan::LineMasks lines = objscan::line_masks32(window),
+                                 words = objscan::line_masks32_words(window);
+        ASSERT_EQ(lines.number, words.number) << round;
+        ASSERT_EQ(lines.blank, words.blank) << round;
+        ASSERT_EQ(lines.point, words.point) << round;
+        ASSERT_EQ(lines.minus, words.minus) << round;
+
+        // Nine indices against bounds around them, 0 and the top of the range among both.
+        uint32_t c[9], bound[9];
+        for (int k = 0; k < 9; ++k) {
+            const uint32_t edges[] = {0, 1, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+            c[k] = rng() % 3 ? uint32_t(rng() % 100) : edges[rng() % 6];
+            bound[k] = rng() % 3 ? c[k] + 1 - uint32_t(rng() % 3) : edges[rng() % 6];
+        }
+        ASSERT_EQ(objscan::below9(c, bound), objscan::below9_words(c, bound)) << round;
 
         // Four numbers of 1 to 8 digits, 0 and 99999999 among them.
         uint64_t top[4];
@@ -345,7 +465,72 @@ TEST(ReaderDigits, VectorFormsMatchTheWordForms)
         objscan::values_less_one4(top, four);
         for (int k = 0; k < 4; ++k)
             ASSERT_EQ(four[k], uint32_t(objscan::top_digits_value(top[k])) - 1) << round << " " << k;
+
+        // Their quotients by a power of ten, of values up to 2^24 as the reader gives them, with
+        // signs of every pattern.
+        for (int k = 0; k < 4; ++k)
+            if (objscan::top_digits_value(top[k]) > (uint64_t(1) << 24))
+                top[k] = objscan::digits_at_top(objscan::load8("16777216"), 8);
+        const unsigned negatives = rng() % 16, places = rng() % 8;
+        float quotients[4], one_at_a_time[4];
+        objscan::quotients4(top, negatives, objscan::kPow10Float[places], quotients);
+        objscan::quotients4_words(top, negatives, objscan::kPow10Float[places], one_at_a_time);
+        ASSERT_EQ(std::memcmp(quotients, one_at_a_time, sizeof quotients), 0) << round;
     }
+}
+
+// A model of three million faces, fifteen times the largest of the other tests, whose lists take
+// one room of 9 million corners and whose faces, from a forward reference in the first face on,
+// are all gathered first in blocks of indices (2 MiB each past the first six): every corner lands
+// where it belongs. Corner j of face i names position (i + j) % 97 + 1, texture coordinate
+// i % 83 + 1 and normal (i / 97) % 89 + 1, so that a face out of place shows; the forward reference
+// names a 98th position given after the faces.
+TEST(Reader, ThreeMillionFacesGatheredFromAForwardReference)
+{
+    const size_t kFaces = 3000000;
+    auto position = [](size_t i, int j) { return i == 0 && j == 0 ? 98 : int((i + j) % 97 + 1); };
+    TempDir dir;
+    const std::string path = dir.path() + "/huge.obj";
+    {
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        for (int k = 1; k <= 97; ++k)
+            fprintf(f, "v %d %d %d\n", k, 2 * k, 3 * k);
+        for (int k = 1; k <= 83; ++k)
+            fprintf(f, "vt %d %d\n", k, k);
+        for (int k = 1; k <= 89; ++k)
+            fprintf(f, "vn 0 0 %d\n", k);
+        for (size_t i = 0; i < kFaces; ++i) {
+            const int t = int(i % 83 + 1), n = int(i / 97 % 89 + 1);
+            fprintf(f, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", position(i, 0), t, n, position(i, 1), t, n,
+                    position(i, 2), t, n);
+        }
+        fprintf(f, "v -1 -1 -1\n");
+        ASSERT_EQ(fclose(f), 0) << path;
+    }
+    ObjResult r;
+    run_reader(loadOBJ, path, r);
+    std::remove(path.c_str());
+    ASSERT_TRUE(r.ok) << r.out;
+    EXPECT_EQ(r.out, loaded_message(path, 3 * kFaces));
+    ASSERT_EQ(r.positions.size(), 3 * kFaces);
+    ASSERT_EQ(r.uvs.size(), 3 * kFaces);
+    ASSERT_EQ(r.normals.size(), 3 * kFaces);
+    EXPECT_EQ(r.positions.capacity(), r.positions.size());
+    for (size_t i = 0; i < kFaces; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const size_t c = 3 * i + size_t(j);
+            const float p = float(position(i, j)), t = float(i % 83 + 1), n = float(i / 97 % 89 + 1);
+            const glm::vec4 want_position =
+                p == 98 ? glm::vec4(-1, -1, -1, 1) : glm::vec4(p, 2 * p, 3 * p, 1);
+            if (r.positions[c] != want_position || r.uvs[c] != glm::vec2(t, -t) ||
+                r.normals[c] != glm::vec3(0, 0, n)) {
+                ADD_FAILURE() << "corner " << j << " of face " << i << " is (" << r.positions[c].x << " "
+                              << r.positions[c].y << " " << r.positions[c].z << "), (" << r.uvs[c].x << " "
+                              << r.uvs[c].y << "), (" << r.normals[c].z << ")";
+                return;
+            }
+        }
 }
 
 } // namespace

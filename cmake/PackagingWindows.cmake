@@ -2,14 +2,13 @@
 enable_language(RC)
 
 # The program reads ../default.vert, ../default.frag and ../models/*.obj from its working folder, so
-# the tree is bin/yardloop.exe beside default.*, models/ and README.txt; Explorer starts it in bin/.
+# the tree is bin/yardloop.exe beside default.*, models/, README.txt and LICENSE.txt; Explorer starts it in bin/.
 set(_packaging "${PROJECT_SOURCE_DIR}/packaging")
 install(TARGETS yardloop RUNTIME DESTINATION bin)
 install(FILES default.vert default.frag DESTINATION .)
 install(FILES models/unitcube.obj models/cylinder.obj models/cone.obj models/torus.obj DESTINATION models)
 configure_file("${_packaging}/windows/README.txt" "${PROJECT_BINARY_DIR}/packaging/README.txt" @ONLY
                NEWLINE_STYLE CRLF)
-install(FILES "${PROJECT_BINARY_DIR}/packaging/README.txt" DESTINATION .)
 
 # The icon: every size of the generated PNGs in one .ico, compiled into the executable by windres.
 find_program(YARDLOOP_CONVERT convert REQUIRED)
@@ -37,6 +36,8 @@ set(CPACK_STRIP_FILES ON)
 configure_file("${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_BINARY_DIR}/packaging/LICENSE.txt" @ONLY
                NEWLINE_STYLE CRLF)
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_BINARY_DIR}/packaging/LICENSE.txt")
+# The README and the licence, which every copy carries, beside the program's folders.
+install(FILES "${PROJECT_BINARY_DIR}/packaging/README.txt" "${PROJECT_BINARY_DIR}/packaging/LICENSE.txt" DESTINATION .)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CPackWindows.cmake")
 # Every entry's mode fixed, whatever the umask of the build (cmake/CPackWindowsModes.cmake).
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/CPackWindowsModes.cmake")

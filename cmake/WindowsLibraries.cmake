@@ -1,7 +1,7 @@
 # The libraries of the Windows cross build: static GLFW and GLEW, GLM and fast_float headers, all from
-# build-windows-deps/prefix (scripts/ci/windows-deps), and Windows' own opengl32.
+# build-windows-deps/prefix (scripts/ci/deps-windows), and Windows' own opengl32.
 if(NOT YARDLOOP_WINDOWS_PREFIX OR NOT EXISTS "${YARDLOOP_WINDOWS_PREFIX}/.complete")
-  message(FATAL_ERROR "No Windows libraries in '${YARDLOOP_WINDOWS_PREFIX}': run scripts/ci/windows-deps "
+  message(FATAL_ERROR "No Windows libraries in '${YARDLOOP_WINDOWS_PREFIX}': run scripts/ci/deps-windows "
                       "and configure with -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake")
 endif()
 

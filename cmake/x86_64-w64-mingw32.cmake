@@ -7,7 +7,7 @@ set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
 # Libraries and headers come from mingw's own folder and from the static GLFW, GLEW and header
-# copies that scripts/ci/windows-deps builds in build-windows-deps/prefix; never from /usr/include.
+# copies that scripts/ci/deps-windows builds in build-windows-deps/prefix; never from /usr/include.
 get_filename_component(_yardloop_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(YARDLOOP_WINDOWS_PREFIX "${_yardloop_root}/build-windows-deps/prefix")
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 "${YARDLOOP_WINDOWS_PREFIX}")

@@ -6,15 +6,16 @@
 //    its own (read_run; "What paid", the runs of records).
 // 2. The usual shapes, a record whole from the buffer (obj_records.h). A vertex record ("v", "vt",
 //    "vn") whose numbers have the places after the point that its first one has, with one digit
-//    before the point (short) or up to eight digits in all: places_line_with, its numbers merged and
-//    divided four at a time ("Whole lines at a time"); another line of up to 64 bytes by its masks
-//    (vertex_line_at); else floats_at, a number at a time. A face whose digits stand where those of
-//    the face before stood: face_line_at; else face_wide_at, its nine indices from one mask of 64
-//    bytes ("What paid", a face's nine indices found together); else corner_at, a corner at a time.
+//    before the point (short_line_at, the numbers checked and merged two to a vector) or up to eight
+//    digits in all (places_line_with): its numbers merged and divided four at a time ("Whole lines
+//    at a time"); another line of up to 64 bytes by its masks (vertex_line_at); else floats_at, a
+//    number at a time. A face whose digits stand where those of the face before stood:
+//    face_line_at; else face_wide_at, its nine indices from one mask of 64 bytes ("What paid", a
+//    face's nine indices found together); else corner_at, a corner at a time.
 // 3. The token rules of fscanf (obj_scan.h), a number at a time: whatever else a file holds.
 // A float is read by the first of four tiers that settles it (obj_floats.h, then obj_scan.h):
 // a. [-]d.ddd, one digit before the point, by one float division: whole lines of 1 to 6 places
-//    (places_line_with, short), else six places, as %f writes them, in a branch of their own, then
+//    (short_line_at), else six places, as %f writes them, in a branch of their own, then
 //    1 to 7 (tier_a_float_at; "What paid", six places after the point; "The float tiers");
 // b. up to 7 digits on each side of the point, by one exact float division or product, else by two
 //    doubles; on whole lines up to 8 digits in all, above 2^24 by one double division

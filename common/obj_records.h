@@ -61,6 +61,25 @@ inline bool line_number_at(const char* q, unsigned s, unsigned p, unsigned e, bo
     return tier_a_float_at(q + s, out) == q + e + 1;
 }
 
+// The first digit of a whole line's next number, whose blank stands at q[at], its sign set as bit k
+// of negatives; nullptr when no blank stands there.
+inline const char* number_after_blank(const char* q, unsigned at, int k, unsigned& negatives)
+{
+    if (q[at] != ' ')
+        return nullptr;
+    const bool negative = q[at + 1] == '-';
+    negatives |= unsigned(negative) << k;
+    return q + at + 1 + unsigned(negative);
+}
+
+// The '\n' of the line end ("\n" or "\r\n") at p, or nullptr when none is there.
+inline const char* line_end_at(const char* p)
+{
+    if (*p == '\n')
+        return p;
+    return p[0] == '\r' && p[1] == '\n' ? p + 1 : nullptr;
+}
+
 // Tier a on a whole line: the n numbers of a vertex record at q, the blank after its keyword, when
 // each is [-]d.ddd after one blank, one digit before the point and `places` (1 to 6) after it, and the
 // last is followed by the line end ("\n" or "\r\n"). The numbers are found from their signs, then
@@ -74,17 +93,12 @@ template <int n, unsigned places>
     unsigned negatives = 0;
     unsigned at = 0; // the blank before the next number
     for (int k = 0; k < n; ++k) {
-        if (q[at] != ' ')
+        if ((d[k] = number_after_blank(q, at, k, negatives)) == nullptr)
             return nullptr;
-        const bool negative = q[at + 1] == '-';
-        d[k] = q + at + 1 + unsigned(negative);
-        negatives |= unsigned(negative) << k;
-        at += 3 + unsigned(negative) + places;
+        at = unsigned(d[k] - q) + 2 + places;
     }
-    const char* end = q + at;
-    if (*end != '\n' && (*end != '\r' || *++end != '\n'))
-        return nullptr;
-    if (!short_quotients4<places, n>(d, negatives ^ flips, kPow10Float[places], v))
+    const char* end = line_end_at(q + at);
+    if (end == nullptr || !short_quotients4<places, n>(d, negatives ^ flips, kPow10Float[places], v))
         return nullptr;
     return end;
 }
@@ -102,10 +116,9 @@ template <int n, unsigned places>
     unsigned negatives = 0;
     unsigned at = 0; // the blank before the next number
     for (int k = 0; k < n; ++k) {
-        if (q[at] != ' ')
+        const char* d = number_after_blank(q, at, k, negatives);
+        if (d == nullptr)
             return nullptr;
-        const bool negative = q[at + 1] == '-';
-        const char* d = q + at + 1 + unsigned(negative);
         const uint64_t x = load8(d);
         const unsigned whole = unsigned(digit_run(x));
         if (whole - 1 >= 8 - places || d[whole] != '.')
@@ -115,11 +128,10 @@ template <int n, unsigned places>
             return nullptr;
         const uint64_t ints = (x & 0x0F0F0F0F0F0F0F0Fu) << (64 - 8 * whole);
         top[k] = (ints >> (8 * places)) | (y << (64 - 8 * places));
-        negatives |= unsigned(negative) << k;
-        at += 2 + unsigned(negative) + whole + places;
+        at = unsigned(d - q) + 1 + whole + places;
     }
-    const char* end = q + at;
-    if (*end != '\n' && (*end != '\r' || *++end != '\n'))
+    const char* end = line_end_at(q + at);
+    if (end == nullptr)
         return nullptr;
     float f[4];
     if (!quotients4_wide(top, negatives ^ flips, kPow10Float[places], kPow10[places], f))
@@ -294,11 +306,7 @@ inline const char* face_line_at(const char* q, uint32_t c[9], FaceLayout& layout
         return q + layout.line_end;
     }
     const char* after = face_wide_at(q, c, &layout);
-    if (after == nullptr)
-        return nullptr;
-    if (*after == '\n')
-        return after;
-    return after[0] == '\r' && after[1] == '\n' ? after + 1 : nullptr;
+    return after == nullptr ? nullptr : line_end_at(after);
 }
 
 } // namespace objscan

@@ -283,27 +283,43 @@ inline uint64_t digits_value(uint64_t x, int n)
 }
 
 #if defined(OBJ_DIGITS_SSE2)
-// The numbers of four digits_at_top words as four 32-bit lanes: bytes widened to 16 bits, then pairs,
-// quads and halves by multiply-adds of 16-bit lanes (10 and 1, 100 and 1, 10000 and 1), whose sums
-// all fit their lanes.
-[[gnu::always_inline]] inline __m128i values4(const uint64_t top[4])
+// Four numbers of eight digit values each (a: the first two, b: the last two, eight bytes each) as
+// four 32-bit lanes: bytes widened to 16 bits, then pairs, quads and halves by multiply-adds of 16-bit
+// lanes with the weights of each step (digits: 10 and 1, 100 and 1, 10000 and 1), whose sums all fit
+// their lanes; a weight of 0 leaves a byte out.
+[[gnu::always_inline]] inline __m128i merged4(__m128i a, __m128i b, __m128i pair_weights,
+                                              __m128i quad_weights, __m128i half_weights)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i tens = _mm_set1_epi32(0x0001000A), hundreds = _mm_set1_epi32(0x00010064);
-    const __m128i ten_thousands = _mm_set1_epi32(0x00012710);
-    __m128i a = _mm_set_epi64x(int64_t(top[1]), int64_t(top[0]));
-    __m128i b = _mm_set_epi64x(int64_t(top[3]), int64_t(top[2]));
-    __m128i pairs0 = _mm_madd_epi16(_mm_unpacklo_epi8(a, zero), tens);
-    __m128i pairs1 = _mm_madd_epi16(_mm_unpackhi_epi8(a, zero), tens);
-    __m128i pairs2 = _mm_madd_epi16(_mm_unpacklo_epi8(b, zero), tens);
-    __m128i pairs3 = _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), tens);
-    __m128i quads01 = _mm_madd_epi16(_mm_packs_epi32(pairs0, pairs1), hundreds);
-    __m128i quads23 = _mm_madd_epi16(_mm_packs_epi32(pairs2, pairs3), hundreds);
-    return _mm_madd_epi16(_mm_packs_epi32(quads01, quads23), ten_thousands);
+    __m128i pairs0 = _mm_madd_epi16(_mm_unpacklo_epi8(a, zero), pair_weights);
+    __m128i pairs1 = _mm_madd_epi16(_mm_unpackhi_epi8(a, zero), pair_weights);
+    __m128i pairs2 = _mm_madd_epi16(_mm_unpacklo_epi8(b, zero), pair_weights);
+    __m128i pairs3 = _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), pair_weights);
+    __m128i quads01 = _mm_madd_epi16(_mm_packs_epi32(pairs0, pairs1), quad_weights);
+    __m128i quads23 = _mm_madd_epi16(_mm_packs_epi32(pairs2, pairs3), quad_weights);
+    return _mm_madd_epi16(_mm_packs_epi32(quads01, quads23), half_weights);
+}
+
+// The numbers of four digits_at_top words as four 32-bit lanes.
+[[gnu::always_inline]] inline __m128i values4(const uint64_t top[4])
+{
+    return merged4(_mm_set_epi64x(int64_t(top[1]), int64_t(top[0])),
+                   _mm_set_epi64x(int64_t(top[3]), int64_t(top[2])), _mm_set1_epi32(0x0001000A),
+                   _mm_set1_epi32(0x00010064), _mm_set1_epi32(0x00012710));
 }
 #elif defined(OBJ_DIGITS_NEON)
-// The numbers of four digits_at_top words as four 32-bit lanes: pairs, quads and halves by products
-// with 10 and 1, 100 and 1, 10000 and 1 and sums of neighbouring lanes of twice the width.
+// Two numbers of eight digit values each (eight bytes each) as two 64-bit lanes: pairs, quads and
+// halves by products with the weights of each step (digits: 10 and 1, 100 and 1, 10000 and 1) and
+// sums of neighbouring lanes of twice the width; a weight of 0 leaves a byte out.
+[[gnu::always_inline]] inline uint64x2_t merged2(uint8x16_t digits, uint8x16_t pair_weights,
+                                                 uint16x8_t quad_weights, uint32x4_t half_weights)
+{
+    const uint16x8_t pairs = vpaddlq_u8(vmulq_u8(digits, pair_weights));
+    const uint32x4_t quads = vpaddlq_u16(vmulq_u16(pairs, quad_weights));
+    return vpaddlq_u32(vmulq_u32(quads, half_weights));
+}
+
+// The numbers of four digits_at_top words as four 32-bit lanes.
 [[gnu::always_inline]] inline uint32x4_t values4(const uint64_t top[4])
 {
     static const uint8_t kTens[16] = {10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1};
@@ -312,14 +328,9 @@ inline uint64_t digits_value(uint64_t x, int n)
     const uint8x16_t tens = vld1q_u8(kTens);
     const uint16x8_t hundreds = vld1q_u16(kHundreds);
     const uint32x4_t ten_thousands = vld1q_u32(kTenThousands);
-    uint64x2_t halves[2];
-    for (int k = 0; k < 2; ++k) {
-        const uint8x16_t digits = vreinterpretq_u8_u64(vld1q_u64(top + 2 * k));
-        const uint16x8_t pairs = vpaddlq_u8(vmulq_u8(digits, tens));
-        const uint32x4_t quads = vpaddlq_u16(vmulq_u16(pairs, hundreds));
-        halves[k] = vpaddlq_u32(vmulq_u32(quads, ten_thousands));
-    }
-    return vcombine_u32(vmovn_u64(halves[0]), vmovn_u64(halves[1]));
+    const uint64x2_t low = merged2(vreinterpretq_u8_u64(vld1q_u64(top)), tens, hundreds, ten_thousands);
+    const uint64x2_t high = merged2(vreinterpretq_u8_u64(vld1q_u64(top + 2)), tens, hundreds, ten_thousands);
+    return vcombine_u32(vmovn_u64(low), vmovn_u64(high));
 }
 #endif
 
@@ -417,8 +428,8 @@ inline void quotients4_words(const uint64_t top[4], unsigned negatives, float di
 // whose correctly rounded quotient rounds on to the correctly rounded float unless it lands exactly
 // on a midpoint between two floats (false then, out partly written). The four are merged together
 // where the processor has vectors for it, and divided together when none passes 2^24.
-inline bool quotients4_wide(const uint64_t top[4], unsigned negatives, float divisor, double double_divisor,
-                            float out[4])
+[[gnu::always_inline]] inline bool quotients4_wide(const uint64_t top[4], unsigned negatives, float divisor,
+                                                   double double_divisor, float out[4])
 {
     uint32_t values[4];
 #if defined(OBJ_DIGITS_SSE2)
@@ -457,6 +468,188 @@ inline bool quotients4_wide(const uint64_t top[4], unsigned negatives, float div
         std::memcpy(&out[k], &bits, sizeof bits);
     }
     return true;
+}
+
+// --- Short numbers: [-]d.ddd, one digit before the point and `places` (1 to 6) after it ---
+
+// A number d.ddd with `places` (1 to 6) digits after the point, from the eight bytes at its first
+// digit: each byte less what it should be ('0' for a digit, '.' for the point), so that a digit
+// gives its value and the point 0; the bytes after the number give whatever they give.
+inline uint64_t short_fraction_values(uint64_t x)
+{
+    return x - 0x3030303030302E30u;
+}
+
+// True when every byte of such a number is as it should be: a digit's value at most 9 and the
+// point's 0, none of them below what it should be (which sets the high bit, a borrow only reaching
+// the bytes after it).
+template <unsigned places> bool short_fraction_fits(uint64_t y)
+{
+    const uint64_t number_bytes = 0x8080808080808080u >> (8 * (6 - places));
+    return ((y | (y + 0x7676767676767F76u)) & number_bytes) == 0;
+}
+
+// The number's digits, d.ddd as the integer dddd, at the top of a word for top_digits_value: the
+// bytes after the number shifted out, and the digit before the point moved into the point's byte.
+template <unsigned places> uint64_t short_fraction_top(uint64_t y)
+{
+    const unsigned up = 8 * (6 - places);
+    return ((y << up) & ~(uint64_t(0xFF) << up)) | ((y & 0xFF) << (up + 8));
+}
+
+// A word for the eight bytes from a short number's digit before the point: `digit` in the digits'
+// bytes, `point` in the point's, `after` in those after the number.
+constexpr uint64_t short_bytes(unsigned places, uint8_t digit, uint8_t point, uint8_t after)
+{
+    uint64_t w = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        w |= uint64_t(i == 1 ? point : i < places + 2 ? digit : after) << (8 * i);
+    return w;
+}
+
+// The weights that merge a short number's eight digit values (merged4, merged2), leaving out the
+// point and the bytes after the number: of each byte (the digit before the point alone, then the
+// places two at a time), of each two of those sums (the digit before the point with the first two
+// places, then the next places), and of the two halves.
+struct ShortWeights {
+    uint16_t pairs[8], quads[4], halves[2];
+};
+constexpr ShortWeights short_weights(unsigned places)
+{
+    // Digits in sum j of the places two at a time (j from 1 to 3), the digit before the point being 0.
+    unsigned in_pair[4] = {1, 0, 0, 0};
+    for (unsigned j = 1; j < 4; ++j)
+        in_pair[j] = 2 * j <= places ? 2 : 2 * j - 1 <= places ? 1 : 0;
+    ShortWeights w{};
+    w.pairs[0] = 1;
+    for (unsigned j = 1; j < 4; ++j) {
+        w.pairs[2 * j] = uint16_t(in_pair[j] == 2 ? 10 : in_pair[j]);
+        w.pairs[2 * j + 1] = uint16_t(in_pair[j] == 2 ? 1 : 0);
+    }
+    w.quads[0] = uint16_t(in_pair[1] == 2 ? 100 : 10);
+    w.quads[1] = 1;
+    w.quads[2] = uint16_t(in_pair[3] == 2 ? 100 : in_pair[3] == 1 ? 10 : in_pair[2] > 0 ? 1 : 0);
+    w.quads[3] = uint16_t(in_pair[3] > 0 ? 1 : 0);
+    uint16_t low = 1; // 10 to the places after the first two
+    for (unsigned k = 2; k < places; ++k)
+        low = uint16_t(low * 10);
+    w.halves[0] = low;
+    w.halves[1] = uint16_t(places > 2 ? 1 : 0);
+    return w;
+}
+
+// Two to four short numbers whose digits before the point are at d[k], divided by the divisor
+// (10^places) and made negative where bit k of negatives is set, into out[0] to out[count - 1]:
+// false, with out unwritten, when the bytes of one are not a digit, the point and `places` digits.
+// One at a time, each number's eight bytes checked and rearranged as a word: every system can use
+// it, and the vector form below must give the same bits.
+template <unsigned places, int count>
+inline bool short_quotients4_words(const char* const d[count], unsigned negatives, float divisor, float* out)
+{
+    uint64_t top[4] = {0, 0, 0, 0};
+    for (int k = 0; k < count; ++k) {
+        const uint64_t y = short_fraction_values(load8(d[k]));
+        if (!short_fraction_fits<places>(y))
+            return false;
+        top[k] = short_fraction_top<places>(y);
+    }
+    float f[4];
+    quotients4_words(top, negatives, divisor, f);
+    std::memcpy(out, f, count * sizeof(float));
+    return true;
+}
+
+#if defined(OBJ_DIGITS_SSE2)
+// The eight bytes at x, then the eight at y.
+inline __m128i two_words(const char* x, const char* y)
+{
+    const __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x)));
+    return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(y)));
+}
+#endif
+
+// The same, the four checked, merged and divided together where the processor has vectors for it:
+// each byte less what it should be at most what it may be (9 for a digit, 0 for the point, anything
+// after the number), then the digits' values merged with the weights that skip the rest.
+template <unsigned places, int count>
+[[gnu::always_inline]] inline bool short_quotients4(const char* const d[count], unsigned negatives,
+                                                    float divisor, float* out)
+{
+    static_assert(count >= 2 && count <= 4, "two to four numbers");
+    constexpr ShortWeights w = short_weights(places);
+    constexpr uint64_t base = short_bytes(places, '0', '.', 0), most = short_bytes(places, 9, 0, 0xFF);
+#if defined(OBJ_DIGITS_SSE2)
+    const __m128i bases = _mm_set1_epi64x(int64_t(base)), mosts = _mm_set1_epi64x(int64_t(most));
+    const __m128i a = _mm_sub_epi8(two_words(d[0], d[1]), bases);
+    __m128i b = a; // the third and fourth, when there are more than two
+    if constexpr (count > 2)
+        b = _mm_sub_epi8(two_words(d[2], d[count - 1]), bases);
+    const __m128i fit =
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(a, mosts), a), _mm_cmpeq_epi8(_mm_min_epu8(b, mosts), b));
+    if (_mm_movemask_epi8(fit) != 0xFFFF)
+        return false;
+    const __m128i pairs =
+        _mm_setr_epi16(short(w.pairs[0]), short(w.pairs[1]), short(w.pairs[2]), short(w.pairs[3]),
+                       short(w.pairs[4]), short(w.pairs[5]), short(w.pairs[6]), short(w.pairs[7]));
+    const __m128i quads =
+        _mm_setr_epi16(short(w.quads[0]), short(w.quads[1]), short(w.quads[2]), short(w.quads[3]),
+                       short(w.quads[0]), short(w.quads[1]), short(w.quads[2]), short(w.quads[3]));
+    const __m128i halves = _mm_set1_epi32(int(uint32_t(w.halves[0]) | uint32_t(w.halves[1]) << 16));
+    const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(merged4(a, b, pairs, quads, halves)), _mm_set1_ps(divisor));
+    const __m128 s =
+        _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSignBits.of[negatives])));
+    const __m128 f = _mm_xor_ps(q, s);
+    if constexpr (count == 4) {
+        _mm_storeu_ps(out, f);
+    } else {
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), f);
+        if constexpr (count == 3)
+            _mm_store_ss(out + 2, _mm_movehl_ps(f, f));
+    }
+    return true;
+#elif defined(OBJ_DIGITS_NEON)
+    const uint8x16_t bases = vreinterpretq_u8_u64(vdupq_n_u64(base)),
+                     mosts = vreinterpretq_u8_u64(vdupq_n_u64(most));
+    auto two_words = [](const char* x, const char* y) {
+        return vcombine_u8(vld1_u8(reinterpret_cast<const uint8_t*>(x)),
+                           vld1_u8(reinterpret_cast<const uint8_t*>(y)));
+    };
+    const uint8x16_t a = vsubq_u8(two_words(d[0], d[1]), bases);
+    uint8x16_t b = a; // the third and fourth, when there are more than two
+    if constexpr (count > 2)
+        b = vsubq_u8(two_words(d[2], d[count - 1]), bases);
+    if (vminvq_u8(vandq_u8(vcleq_u8(a, mosts), vcleq_u8(b, mosts))) != 0xFF)
+        return false;
+    const uint8_t pair_bytes[16] = {
+        uint8_t(w.pairs[0]), uint8_t(w.pairs[1]), uint8_t(w.pairs[2]), uint8_t(w.pairs[3]),
+        uint8_t(w.pairs[4]), uint8_t(w.pairs[5]), uint8_t(w.pairs[6]), uint8_t(w.pairs[7]),
+        uint8_t(w.pairs[0]), uint8_t(w.pairs[1]), uint8_t(w.pairs[2]), uint8_t(w.pairs[3]),
+        uint8_t(w.pairs[4]), uint8_t(w.pairs[5]), uint8_t(w.pairs[6]), uint8_t(w.pairs[7])};
+    const uint16_t quad_lanes[8] = {w.quads[0], w.quads[1], w.quads[2], w.quads[3],
+                                    w.quads[0], w.quads[1], w.quads[2], w.quads[3]};
+    const uint32_t half_lanes[4] = {w.halves[0], w.halves[1], w.halves[0], w.halves[1]};
+    const uint8x16_t pairs = vld1q_u8(pair_bytes);
+    const uint16x8_t quads = vld1q_u16(quad_lanes);
+    const uint32x4_t halves = vld1q_u32(half_lanes);
+    const uint32x4_t v = vcombine_u32(vmovn_u64(merged2(a, pairs, quads, halves)),
+                                      vmovn_u64(merged2(b, pairs, quads, halves)));
+    const float32x4_t q = vdivq_f32(vcvtq_f32_u32(v), vdupq_n_f32(divisor));
+    const uint32x4_t s = vld1q_u32(kSignBits.of[negatives]);
+    const float32x4_t f = vreinterpretq_f32_u32(veorq_u32(vreinterpretq_u32_f32(q), s));
+    if constexpr (count == 4) {
+        vst1q_f32(out, f);
+    } else {
+        vst1_f32(out, vget_low_f32(f));
+        if constexpr (count == 3)
+            vst1q_lane_f32(out + 2, f, 2);
+    }
+    return true;
+#else
+    (void)w;
+    (void)base;
+    (void)most;
+    return short_quotients4_words<places, count>(d, negatives, divisor, out);
+#endif
 }
 
 } // namespace objscan

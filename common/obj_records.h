@@ -61,77 +61,80 @@ inline bool line_number_at(const char* q, unsigned s, unsigned p, unsigned e, bo
     return tier_a_float_at(q + s, out) == q + e + 1;
 }
 
-// A number d.ddd with `places` (1 to 6) digits after the point, from the eight bytes at its first
-// digit: each byte less what it should be ('0' for a digit, '.' for the point), so that a digit
-// gives its value and the point 0; the bytes after the number give whatever they give.
-inline uint64_t short_fraction_values(uint64_t x)
+// The first digit of a whole line's next number, whose blank stands at q[at], its sign set as bit k
+// of negatives; nullptr when no blank stands there.
+inline const char* number_after_blank(const char* q, unsigned at, int k, unsigned& negatives)
 {
-    return x - 0x3030303030302E30u;
+    if (q[at] != ' ')
+        return nullptr;
+    const bool negative = q[at + 1] == '-';
+    negatives |= unsigned(negative) << k;
+    return q + at + 1 + unsigned(negative);
 }
 
-// True when every byte of such a number is as it should be: a digit's value at most 9 and the
-// point's 0, none of them below what it should be (which sets the high bit, a borrow only reaching
-// the bytes after it).
-template <unsigned places> bool short_fraction_fits(uint64_t y)
+// The '\n' of the line end ("\n" or "\r\n") at p, or nullptr when none is there.
+inline const char* line_end_at(const char* p)
 {
-    const uint64_t number_bytes = 0x8080808080808080u >> (8 * (6 - places));
-    return ((y | (y + 0x7676767676767F76u)) & number_bytes) == 0;
+    if (*p == '\n')
+        return p;
+    return p[0] == '\r' && p[1] == '\n' ? p + 1 : nullptr;
 }
 
-// The number's digits, d.ddd as the integer dddd, at the top of a word for top_digits_value: the
-// bytes after the number shifted out, and the digit before the point moved into the point's byte.
-template <unsigned places> uint64_t short_fraction_top(uint64_t y)
+// Tier a on a whole line: the n numbers of a vertex record at q, the blank after its keyword, when
+// each is [-]d.ddd after one blank, one digit before the point and `places` (1 to 6) after it, and the
+// last is followed by the line end ("\n" or "\r\n"). The numbers are found from their signs, then
+// checked, merged and divided together (short_quotients4), each by one float division, exact below
+// 2^24; each made negative where it has a sign, and turned over too where bit k of `flips` is set.
+// Returns the line's '\n', or nullptr when the line is not of that shape (v may be written).
+template <int n, unsigned places>
+[[gnu::always_inline]] inline const char* short_line_at(const char* q, unsigned flips, float* v)
 {
-    const unsigned up = 8 * (6 - places);
-    return ((y << up) & ~(uint64_t(0xFF) << up)) | ((y & 0xFF) << (up + 8));
+    const char* d[n];
+    unsigned negatives = 0;
+    unsigned at = 0; // the blank before the next number
+    for (int k = 0; k < n; ++k) {
+        if ((d[k] = number_after_blank(q, at, k, negatives)) == nullptr)
+            return nullptr;
+        at = unsigned(d[k] - q) + 2 + places;
+    }
+    const char* end = line_end_at(q + at);
+    if (end == nullptr || !short_quotients4<places, n>(d, negatives ^ flips, kPow10Float[places], v))
+        return nullptr;
+    return end;
 }
 
 // Tiers a and b on a whole line: the n numbers of a vertex record at q, the blank after its keyword,
-// when each is [-]digits.digits after one blank, with `places` digits after the point (1 to 6), and
-// the last is followed by the line end ("\n" or "\r\n"). Short: one digit before the point; each
-// number's eight bytes checked and rearranged at once, and the numbers merged and divided together
-// (quotients4), each by one float division, exact below 2^24. Else up to 8 digits in all: the
-// digits before the point counted in their word and merged with those after it, the numbers above
-// 2^24 divided as doubles (quotients4_wide). Returns the line's '\n', or nullptr when the line is
-// not of that shape or a number needs the tiers after.
-template <int n, unsigned places, bool short_whole>
-[[gnu::always_inline]] inline const char* places_line_with(const char* q, float* v)
+// when each is [-]digits.digits after one blank, with `places` digits after the point (1 to 6) and up
+// to 8 digits in all, and the last is followed by the line end ("\n" or "\r\n"): the digits before
+// the point counted in their word and merged with those after it, the numbers above 2^24 divided as
+// doubles (quotients4_wide); turned over where bit k of `flips` is set. Returns the line's '\n', or
+// nullptr when the line is not of that shape or a number needs the tiers after.
+template <int n, unsigned places>
+[[gnu::always_inline]] inline const char* places_line_with(const char* q, unsigned flips, float* v)
 {
     uint64_t top[4] = {0, 0, 0, 0};
     unsigned negatives = 0;
     unsigned at = 0; // the blank before the next number
     for (int k = 0; k < n; ++k) {
-        if (q[at] != ' ')
+        const char* d = number_after_blank(q, at, k, negatives);
+        if (d == nullptr)
             return nullptr;
-        const bool negative = q[at + 1] == '-';
-        const char* d = q + at + 1 + unsigned(negative);
-        unsigned whole = 1;
-        if constexpr (short_whole) {
-            const uint64_t y = short_fraction_values(load8(d));
-            if (!short_fraction_fits<places>(y))
-                return nullptr;
-            top[k] = short_fraction_top<places>(y);
-        } else {
-            const uint64_t x = load8(d);
-            whole = unsigned(digit_run(x));
-            if (whole - 1 >= 8 - places || d[whole] != '.')
-                return nullptr;
-            const uint64_t y = load8(d + whole + 1) - 0x3030303030303030u;
-            if (((y | (y + 0x7676767676767676u)) & (0x8080808080808080u >> (8 * (8 - places)))) != 0)
-                return nullptr;
-            const uint64_t ints = (x & 0x0F0F0F0F0F0F0F0Fu) << (64 - 8 * whole);
-            top[k] = (ints >> (8 * places)) | (y << (64 - 8 * places));
-        }
-        negatives |= unsigned(negative) << k;
-        at += 2 + unsigned(negative) + whole + places;
+        const uint64_t x = load8(d);
+        const unsigned whole = unsigned(digit_run(x));
+        if (whole - 1 >= 8 - places || d[whole] != '.')
+            return nullptr;
+        const uint64_t y = load8(d + whole + 1) - 0x3030303030303030u;
+        if (((y | (y + 0x7676767676767676u)) & (0x8080808080808080u >> (8 * (8 - places)))) != 0)
+            return nullptr;
+        const uint64_t ints = (x & 0x0F0F0F0F0F0F0F0Fu) << (64 - 8 * whole);
+        top[k] = (ints >> (8 * places)) | (y << (64 - 8 * places));
+        at = unsigned(d - q) + 1 + whole + places;
     }
-    const char* end = q + at;
-    if (*end != '\n' && (*end != '\r' || *++end != '\n'))
+    const char* end = line_end_at(q + at);
+    if (end == nullptr)
         return nullptr;
     float f[4];
-    if constexpr (short_whole)
-        quotients4(top, negatives, kPow10Float[places], f);
-    else if (!quotients4_wide(top, negatives, kPow10Float[places], kPow10[places], f))
+    if (!quotients4_wide(top, negatives ^ flips, kPow10Float[places], kPow10[places], f))
         return nullptr;
     std::memcpy(v, f, n * sizeof(float));
     return end;
@@ -303,11 +306,7 @@ inline const char* face_line_at(const char* q, uint32_t c[9], FaceLayout& layout
         return q + layout.line_end;
     }
     const char* after = face_wide_at(q, c, &layout);
-    if (after == nullptr)
-        return nullptr;
-    if (*after == '\n')
-        return after;
-    return after[0] == '\r' && after[1] == '\n' ? after + 1 : nullptr;
+    return after == nullptr ? nullptr : line_end_at(after);
 }
 
 } // namespace objscan

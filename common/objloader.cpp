@@ -6,15 +6,16 @@
 //    its own (read_run; "What paid", the runs of records).
 // 2. The usual shapes, a record whole from the buffer (obj_records.h). A vertex record ("v", "vt",
 //    "vn") whose numbers have the places after the point that its first one has, with one digit
-//    before the point (short) or up to eight digits in all: places_line_with, its numbers merged and
-//    divided four at a time ("Whole lines at a time"); another line of up to 64 bytes by its masks
-//    (vertex_line_at); else floats_at, a number at a time. A face whose digits stand where those of
-//    the face before stood: face_line_at; else face_wide_at, its nine indices from one mask of 64
-//    bytes ("What paid", a face's nine indices found together); else corner_at, a corner at a time.
+//    before the point (short_line_at, the numbers checked and merged two to a vector) or up to eight
+//    digits in all (places_line_with): its numbers merged and divided four at a time ("Whole lines
+//    at a time"); another line of up to 64 bytes by its masks (vertex_line_at); else floats_at, a
+//    number at a time. A face whose digits stand where those of the face before stood:
+//    face_line_at; else face_wide_at, its nine indices from one mask of 64 bytes ("What paid", a
+//    face's nine indices found together); else corner_at, a corner at a time.
 // 3. The token rules of fscanf (obj_scan.h), a number at a time: whatever else a file holds.
 // A float is read by the first of four tiers that settles it (obj_floats.h, then obj_scan.h):
 // a. [-]d.ddd, one digit before the point, by one float division: whole lines of 1 to 6 places
-//    (places_line_with, short), else six places, as %f writes them, in a branch of their own, then
+//    (short_line_at), else six places, as %f writes them, in a branch of their own, then
 //    1 to 7 (tier_a_float_at; "What paid", six places after the point; "The float tiers");
 // b. up to 7 digits on each side of the point, by one exact float division or product, else by two
 //    doubles; on whole lines up to 8 digits in all, above 2^24 by one double division
@@ -60,7 +61,6 @@ const char* const kParserMessage =
 template <typename T> struct Table {
     static const size_t kShift = 16, kBlock = size_t(1) << kShift;
     std::vector<std::unique_ptr<T[]>> blocks;
-    size_t count = 0;
     T* cursor = nullptr; // the next entry's place in the last block
     T* block_end = nullptr;
 
@@ -78,13 +78,49 @@ template <typename T> struct Table {
         cursor = blocks.back().get();
         block_end = cursor + kBlock;
     }
-    void add()
+    void add() { ++cursor; }
+    size_t size() const
     {
-        ++cursor;
-        ++count;
+        return blocks.empty() ? 0 : ((blocks.size() - 1) << kShift) + size_t(cursor - blocks.back().get());
     }
-    size_t size() const { return count; }
     const float* at(size_t i) const { return &blocks[i >> kShift][i & (kBlock - 1)][0]; }
+};
+
+// A table's next places for a run of records, kept out of the table meanwhile so that they stay in
+// registers; handed back when the run ends.
+template <typename T> struct Slots {
+    Table<T>& table;
+    T* cursor;
+    T* block_end;
+
+    explicit Slots(Table<T>& t) : table(t), cursor(t.cursor), block_end(t.block_end) {}
+    Slots(const Slots&) = delete;
+    Slots& operator=(const Slots&) = delete;
+    ~Slots() { table.cursor = cursor; }
+
+    [[gnu::always_inline]] T& slot()
+    {
+        if (cursor == block_end) {
+            const Room room = grow(table, cursor);
+            cursor = room.cursor;
+            block_end = room.end;
+        }
+        return *cursor;
+    }
+    void add() { ++cursor; }
+
+    // A new block for the table, from a call that is handed the places rather than this, so that
+    // they need not leave the registers.
+    struct Room {
+        T* cursor;
+        T* end;
+    };
+    [[gnu::noinline]] static Room grow(Table<T>& t, T* cursor)
+    {
+        t.cursor = cursor;
+        t.grow();
+        return {t.cursor, t.block_end};
+    }
 };
 
 struct Tables {
@@ -556,54 +592,56 @@ constexpr uint32_t head(char a, char b, char c, char d = 0)
            uint32_t(uint8_t(d)) << 24;
 }
 
-// The entry just read into the table's slot v counted, its second number turned over when flip;
-// returns end, where the record's line ends.
-template <typename T> const char* keep(Table<T>& table, float* v, bool flip, const char* end)
-{
-    if (flip)
-        v[1] = -v[1];
-    table.add();
-    return end;
-}
+// A kind of vertex record: the line end, keyword and blank that start one (length bytes, compared as
+// a word under mask), its n numbers, and whether its second number is turned over.
+template <uint32_t head_, uint32_t mask_, unsigned length_, int n_, bool flip_> struct VertexKind {
+    static constexpr uint32_t head = head_, mask = mask_;
+    static constexpr unsigned length = length_;
+    static constexpr int n = n_;
+    static constexpr unsigned flips = flip_ ? 2 : 0; // the numbers turned over, one bit each
+};
+using PositionRecord = VertexKind<head('\n', 'v', ' '), 0xFFFFFFu, 3, 3, false>;
+using TextureRecord = VertexKind<head('\n', 'v', 't', ' '), 0xFFFFFFFFu, 4, 2, true>;
+using NormalRecord = VertexKind<head('\n', 'v', 'n', ' '), 0xFFFFFFFFu, 4, 3, false>;
 
-// A run of vertex records of one kind from the line end p before the first: each starts with `head`
-// (the line end, the keyword and its blank, length bytes, compared under `mask`) and ends before
-// `limit`, and has n numbers of `places` digits after the point, one digit before it each when
-// short, else up to eight digits in all; the second number of each turned over when flip. Returns
-// the line end after the last record read.
-template <int n, unsigned places, bool short_whole, typename T>
-const char* places_run(const char* p, const char* limit, Table<T>& table, uint32_t head, uint32_t mask,
-                       unsigned length, bool flip)
+// A run of vertex records of one kind from the line end p before the first: each ends before
+// `limit` and has the kind's numbers of `places` digits after the point, one digit before it each
+// when short (short_line_at), else up to eight digits in all (places_line_with). Returns the line end
+// after the last record read.
+template <typename Kind, unsigned places, bool short_whole, typename T>
+const char* places_run(const char* p, const char* limit, Table<T>& table)
 {
-    while (p < limit && (load4(p) & mask) == head) {
-        float* v = &table.slot()[0];
-        const char* q = p + length - 1; // the blank after the keyword
-        const char* end = places_line_with<n, places, short_whole>(q, v);
+    Slots<T> slots(table);
+    while (p < limit && (load4(p) & Kind::mask) == Kind::head) {
+        float* v = &slots.slot()[0];
+        const char* q = p + Kind::length - 1; // the blank after the keyword
+        const char* end = short_whole ? short_line_at<Kind::n, places>(q, Kind::flips, v)
+                                      : places_line_with<Kind::n, places>(q, Kind::flips, v);
         if (end == nullptr)
             break;
-        p = keep(table, v, flip, end);
+        slots.add();
+        p = end;
     }
     return p;
 }
 
 // places_run for numbers of `places` digits after the point (1 to 6): p when there are other.
-template <int n, bool short_whole, typename T>
-const char* places_run_for(unsigned places, const char* p, const char* limit, Table<T>& table, uint32_t head,
-                           uint32_t mask, unsigned length, bool flip)
+template <typename Kind, bool short_whole, typename T>
+const char* places_run_for(unsigned places, const char* p, const char* limit, Table<T>& table)
 {
     switch (places) {
     case 6: // as %f writes them
-        return places_run<n, 6, short_whole>(p, limit, table, head, mask, length, flip);
+        return places_run<Kind, 6, short_whole>(p, limit, table);
     case 4:
-        return places_run<n, 4, short_whole>(p, limit, table, head, mask, length, flip);
+        return places_run<Kind, 4, short_whole>(p, limit, table);
     case 5:
-        return places_run<n, 5, short_whole>(p, limit, table, head, mask, length, flip);
+        return places_run<Kind, 5, short_whole>(p, limit, table);
     case 3:
-        return places_run<n, 3, short_whole>(p, limit, table, head, mask, length, flip);
+        return places_run<Kind, 3, short_whole>(p, limit, table);
     case 2:
-        return places_run<n, 2, short_whole>(p, limit, table, head, mask, length, flip);
+        return places_run<Kind, 2, short_whole>(p, limit, table);
     case 1:
-        return places_run<n, 1, short_whole>(p, limit, table, head, mask, length, flip);
+        return places_run<Kind, 1, short_whole>(p, limit, table);
     default:
         return p;
     }
@@ -614,42 +652,66 @@ const char* places_run_for(unsigned places, const char* p, const char* limit, Ta
 // (one digit before the point) by the cheaper loop; a record in another usual shape read by its
 // masks, or a number at a time. Returns the line end after the last record read, or its last
 // number's end when that record's line goes on otherwise.
-template <int n, typename T>
-const char* vertex_run(const char* p, const char* limit, Table<T>& table, uint32_t head, unsigned length,
-                       bool flip)
+template <typename Kind, typename T>
+[[gnu::noinline]] const char* vertex_run(const char* p, const char* limit, Table<T>& table)
 {
-    const uint32_t mask = length == 3 ? 0xFFFFFFu : 0xFFFFFFFFu;
-    while (p < limit && (load4(p) & mask) == head) {
-        const char* q = p + length - 1; // the blank after the keyword
+    while (p < limit && (load4(p) & Kind::mask) == Kind::head) {
+        const char* q = p + Kind::length - 1; // the blank after the keyword
         const char* first = q + 1 + (q[1] == '-');
         const unsigned whole = unsigned(digit_run(load8(first)));
         const unsigned places = first[whole] == '.' ? unsigned(digit_run(load8(first + whole + 1))) : 0;
         const char* after = p;
         if (whole == 1)
-            after = places_run_for<n, true>(places, p, limit, table, head, mask, length, flip);
+            after = places_run_for<Kind, true>(places, p, limit, table);
         if (after == p)
-            after = places_run_for<n, false>(places, p, limit, table, head, mask, length, flip);
+            after = places_run_for<Kind, false>(places, p, limit, table);
         if (after != p) {
             p = after;
             continue;
         }
         // The record in another usual shape.
         float* v = &table.slot()[0];
-        const char* end = vertex_line_at<n>(q, v);
-        if (end == nullptr && (end = floats_at(q, v, n)) == nullptr)
+        const char* end = vertex_line_at<Kind::n>(q, v);
+        if (end == nullptr && (end = floats_at(q, v, Kind::n)) == nullptr)
             break;
-        p = keep(table, v, flip, end);
+        if (Kind::flips != 0)
+            v[1] = -v[1];
+        table.add();
+        p = end;
     }
     return p;
 }
 
 // A run of faces from the line end p before the first, each "f " and three corners of single slashes
 // and blanks ended by the line end, before `limit`. Returns the line end after the last face read.
-// Out of line: inlined into the record loop it took 1% more instructions (8% on faces alone).
+// While the faces go into the chunk, its next place and whether every index so far is below its
+// bound are kept in registers, a chunk at a time. Out of line: inlined into the record loop it took
+// 1% more instructions (8% on faces alone).
 [[gnu::noinline]] const char* face_run(const char* p, const char* limit, Faces& faces, FaceLayout& layout)
 {
+    const uint32_t face_head = head('\n', 'f', ' ');
     faces.update_bounds();
-    while (p < limit && (load4(p) & 0xFFFFFF) == head('\n', 'f', ' ')) {
+    uint32_t bound[9];
+    std::memcpy(bound, faces.bound, sizeof bound);
+    while (!faces.gathering) {
+        uint32_t* const chunk = faces.chunk.get();
+        uint32_t* c = chunk + 9 * faces.in_chunk;
+        uint32_t* const chunk_end = chunk + 9 * kChunkFaces;
+        bool named = true;
+        const char* end = p;
+        while (c < chunk_end && p < limit && (load4(p) & 0xFFFFFF) == face_head &&
+               (end = face_line_at(p + 2, c, layout)) != nullptr) {
+            named &= below9(c, bound);
+            c += 9;
+            p = end;
+        }
+        faces.in_chunk = size_t(c - chunk) / 9;
+        faces.chunk_named &= named;
+        if (c < chunk_end)
+            return p;
+        faces.flush(); // a full chunk, expanded before the faces go on
+    }
+    while (p < limit && (load4(p) & 0xFFFFFF) == face_head) {
         uint32_t* c = faces.next();
         const char* end = face_line_at(p + 2, c, layout);
         if (end == nullptr)
@@ -675,12 +737,12 @@ void read_run(Input& in, Tables& t, Faces& faces, FaceLayout& layout)
         const char* q;
         if (head3 == head('\n', 'f', ' ') && faces.counted) // the first face: the record loop counts them
             q = face_run(p, limit, faces, layout);
-        else if (head3 == head('\n', 'v', ' '))
-            q = vertex_run<3>(p, limit, t.positions, head3, 3, false);
-        else if (h == head('\n', 'v', 't', ' '))
-            q = vertex_run<2>(p, limit, t.uvs, h, 4, true);
-        else if (h == head('\n', 'v', 'n', ' '))
-            q = vertex_run<3>(p, limit, t.normals, h, 4, false);
+        else if (head3 == PositionRecord::head)
+            q = vertex_run<PositionRecord>(p, limit, t.positions);
+        else if (h == TextureRecord::head)
+            q = vertex_run<TextureRecord>(p, limit, t.uvs);
+        else if (h == NormalRecord::head)
+            q = vertex_run<NormalRecord>(p, limit, t.normals);
         else
             break;
         if (q == p)

@@ -479,6 +479,60 @@ TEST(ReaderDigits, VectorFormsMatchTheWordForms)
     }
 }
 
+// Two to four short numbers (d.ddd, 1 to 6 places) checked, merged and divided together against one
+// at a time, on numbers of random digits followed by random bytes, some with one byte of the number
+// spoilt (a digit or the point replaced by any byte): the same answer, the same bits when true, the
+// floats left unwritten when false.
+template <unsigned places, int count> void short_numbers_match(std::mt19937& rng, int rounds)
+{
+    char bytes[4][16];
+    for (int round = 0; round < rounds; ++round) {
+        const char* d[count];
+        for (int k = 0; k < count; ++k) {
+            char* b = bytes[k];
+            for (unsigned i = 0; i < sizeof bytes[k]; ++i)
+                b[i] = i == 1 ? '.' : i < places + 2 ? char('0' + rng() % 10) : char(rng());
+            if (round % 5 == k) { // the smallest and the largest number
+                std::memset(b, round % 2 ? '9' : '0', places + 2);
+                b[1] = '.';
+            }
+            if (rng() % 4 == 0)
+                b[rng() % (places + 2)] = char(rng());
+            d[k] = b;
+        }
+        const unsigned negatives = rng() % 16;
+        float together[4] = {-7, -7, -7, -7}, one_at_a_time[4] = {-7, -7, -7, -7};
+        const bool fit =
+            objscan::short_quotients4<places, count>(d, negatives, objscan::kPow10Float[places], together);
+        const bool fit_words = objscan::short_quotients4_words<places, count>(
+            d, negatives, objscan::kPow10Float[places], one_at_a_time);
+        ASSERT_EQ(fit, fit_words) << places << " places, " << count << " numbers, round " << round;
+        ASSERT_EQ(std::memcmp(together, one_at_a_time, sizeof together), 0)
+            << places << " places, " << count << " numbers, round " << round;
+        if (!fit) {
+            ASSERT_EQ(together[0], -7.0f) << places << " places, " << count << " numbers, round " << round;
+        }
+    }
+}
+
+template <unsigned places> void short_numbers_match_each_count(std::mt19937& rng)
+{
+    short_numbers_match<places, 2>(rng, 3000);
+    short_numbers_match<places, 3>(rng, 3000);
+    short_numbers_match<places, 4>(rng, 3000);
+}
+
+TEST(ReaderDigits, ShortNumbersTogetherMatchOneAtATime)
+{
+    std::mt19937 rng(65);
+    short_numbers_match_each_count<1>(rng);
+    short_numbers_match_each_count<2>(rng);
+    short_numbers_match_each_count<3>(rng);
+    short_numbers_match_each_count<4>(rng);
+    short_numbers_match_each_count<5>(rng);
+    short_numbers_match_each_count<6>(rng);
+}
+
 // A model of three million faces, fifteen times the largest of the other tests, whose lists take
 // one room of 9 million corners and whose faces, from a forward reference in the first face on,
 // are all gathered first in blocks of indices (2 MiB each past the first six): every corner lands

@@ -85,7 +85,7 @@ inline const char* line_end_at(const char* p)
 // last is followed by the line end ("\n" or "\r\n"). The numbers are found from their signs, then
 // checked, merged and divided together (short_quotients4), each by one float division, exact below
 // 2^24; each made negative where it has a sign, and turned over too where bit k of `flips` is set.
-// Returns the line's '\n', or nullptr when the line is not of that shape (v may be written).
+// Returns the line's '\n', or nullptr when the line is not of that shape.
 template <int n, unsigned places>
 [[gnu::always_inline]] inline const char* short_line_at(const char* q, unsigned flips, float* v)
 {
@@ -162,12 +162,9 @@ template <int n> const char* vertex_line_at(const char* q, float* v)
             return nullptr;
     }
     const unsigned end = unsigned(__builtin_ctzll(other));
-    const char* line_end = q + end;
-    if (*line_end != '\n') {
-        if (*line_end != '\r' || line_end[1] != '\n')
-            return nullptr;
-        ++line_end;
-    }
+    const char* line_end = line_end_at(q + end);
+    if (line_end == nullptr)
+        return nullptr;
 
     // The numbers: runs of number bytes, a sign only first, one point inside each.
     const uint64_t span = (uint64_t(1) << end) - 1;

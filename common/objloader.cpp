@@ -592,17 +592,25 @@ constexpr uint32_t head(char a, char b, char c, char d = 0)
            uint32_t(uint8_t(d)) << 24;
 }
 
+// The bytes of a word that a record's start of `length` bytes (3 or 4) fills.
+constexpr uint32_t head_mask(unsigned length)
+{
+    return length == 3 ? 0xFFFFFFu : 0xFFFFFFFFu;
+}
+
 // A kind of vertex record: the line end, keyword and blank that start one (length bytes, compared as
-// a word under mask), its n numbers, and whether its second number is turned over.
-template <uint32_t head_, uint32_t mask_, unsigned length_, int n_, bool flip_> struct VertexKind {
-    static constexpr uint32_t head = head_, mask = mask_;
+// a word under mask), its n numbers, and the numbers turned over (flips, one bit each).
+template <uint32_t head_, unsigned length_, int n_, unsigned flips_> struct VertexKind {
+    static constexpr uint32_t head = head_, mask = head_mask(length_);
     static constexpr unsigned length = length_;
     static constexpr int n = n_;
-    static constexpr unsigned flips = flip_ ? 2 : 0; // the numbers turned over, one bit each
+    static constexpr unsigned flips = flips_;
 };
-using PositionRecord = VertexKind<head('\n', 'v', ' '), 0xFFFFFFu, 3, 3, false>;
-using TextureRecord = VertexKind<head('\n', 'v', 't', ' '), 0xFFFFFFFFu, 4, 2, true>;
-using NormalRecord = VertexKind<head('\n', 'v', 'n', ' '), 0xFFFFFFFFu, 4, 3, false>;
+using PositionRecord = VertexKind<head('\n', 'v', ' '), 3, 3, 0>;
+using TextureRecord = VertexKind<head('\n', 'v', 't', ' '), 4, 2, 2>; // v turned over
+using NormalRecord = VertexKind<head('\n', 'v', 'n', ' '), 4, 3, 0>;
+// A face's start: the line end, "f" and a blank.
+constexpr uint32_t kFaceHead = head('\n', 'f', ' ');
 
 // A run of vertex records of one kind from the line end p before the first: each ends before
 // `limit` and has the kind's numbers of `places` digits after the point, one digit before it each
@@ -674,8 +682,9 @@ template <typename Kind, typename T>
         const char* end = vertex_line_at<Kind::n>(q, v);
         if (end == nullptr && (end = floats_at(q, v, Kind::n)) == nullptr)
             break;
-        if (Kind::flips != 0)
-            v[1] = -v[1];
+        for (int k = 0; k < Kind::n; ++k)
+            if (Kind::flips >> k & 1)
+                v[k] = -v[k];
         table.add();
         p = end;
     }
@@ -689,7 +698,6 @@ template <typename Kind, typename T>
 // 1% more instructions (8% on faces alone).
 [[gnu::noinline]] const char* face_run(const char* p, const char* limit, Faces& faces, FaceLayout& layout)
 {
-    const uint32_t face_head = head('\n', 'f', ' ');
     faces.update_bounds();
     uint32_t bound[9];
     std::memcpy(bound, faces.bound, sizeof bound);
@@ -699,7 +707,7 @@ template <typename Kind, typename T>
         uint32_t* const chunk_end = chunk + 9 * kChunkFaces;
         bool named = true;
         const char* end = p;
-        while (c < chunk_end && p < limit && (load4(p) & 0xFFFFFF) == face_head &&
+        while (c < chunk_end && p < limit && (load4(p) & head_mask(3)) == kFaceHead &&
                (end = face_line_at(p + 2, c, layout)) != nullptr) {
             named &= below9(c, bound);
             c += 9;
@@ -711,7 +719,7 @@ template <typename Kind, typename T>
             return p;
         faces.flush(); // a full chunk, expanded before the faces go on
     }
-    while (p < limit && (load4(p) & 0xFFFFFF) == face_head) {
+    while (p < limit && (load4(p) & head_mask(3)) == kFaceHead) {
         uint32_t* c = faces.next();
         const char* end = face_line_at(p + 2, c, layout);
         if (end == nullptr)
@@ -733,9 +741,9 @@ void read_run(Input& in, Tables& t, Faces& faces, FaceLayout& layout)
     const char* limit = in.end - std::min<std::ptrdiff_t>(256, in.end - in.buf);
     while (p < limit) {
         p += p[0] == '\r' && p[1] == '\n';
-        const uint32_t h = load4(p), head3 = h & 0xFFFFFF;
+        const uint32_t h = load4(p), head3 = h & head_mask(3);
         const char* q;
-        if (head3 == head('\n', 'f', ' ') && faces.counted) // the first face: the record loop counts them
+        if (head3 == kFaceHead && faces.counted) // the first face: the record loop counts them
             q = face_run(p, limit, faces, layout);
         else if (head3 == PositionRecord::head)
             q = vertex_run<PositionRecord>(p, limit, t.positions);
@@ -828,12 +836,14 @@ bool read_model(FILE* file, size_t buffer_size, std::vector<glm::vec4>& out_vert
 bool loadOBJBuffered(const char* path, size_t buffer_size, std::vector<glm::vec4>& out_vertices,
                      std::vector<glm::vec2>& out_uvs, std::vector<glm::vec3>& out_normals)
 {
-    printf("Loading OBJ file %s...\n", path);
+    const std::string loading = "Loading OBJ file " + std::string(path) + "...";
+    printf("%s\n", loading.c_str());
 
     FILE* file = fopen(path, "rb"); // the bytes as they are, on every system
     if (file == nullptr) {
+        // The box, where there is no terminal, names the file as the line before did.
         PromptAndWait(
-            ("Loading OBJ file " + std::string(path) + "...").c_str(),
+            loading.c_str(),
             "Impossible to open the file ! Are you in the right path ? See Tutorial 1 for details\n");
         return false;
     }

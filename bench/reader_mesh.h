@@ -28,9 +28,9 @@ constexpr size_t kSampleRecords = 100000;
 
 // Writes kSampleRecords records of one shape to path, from a fixed seed: "v-short", positions of %.6f
 // in -1..1; "v-wide", of %.6f in -30..30; "vt", texture coordinates of %.6f in 0..1; "vn-4", normals
-// of %.4f in -1..1; "f", faces of indices of six digits, near each other as in a mesh, whose tables
-// the file never fills (a load reads every face, then rejects the file). False for another shape or
-// when the file cannot be written.
+// of %.4f in -1..1; "f", faces of indices of five and six digits, near each other as in a mesh, whose
+// tables the file never fills (a load reads every face, the first chunk by the straight path and the
+// rest gathered, then rejects the file). False for another shape or when the file cannot be written.
 bool write_record_sample(const std::string& shape, const std::string& path);
 
 // The mesh (of grid vertices per side) written into a folder of its own in the system's temporary folder,

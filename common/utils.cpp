@@ -254,8 +254,7 @@ std::string EsShaderSource(const std::string& source)
     return "#version 300 es\nprecision highp float;\n#line 2\n" + rest;
 }
 
-// Whether the current context is OpenGL ES (WebGL 2 in a web page): its version string says so.
-static bool CurrentContextIsEs()
+bool CurrentContextIsEs()
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     return version && strncmp(version, "OpenGL ES", 9) == 0;

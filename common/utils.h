@@ -23,6 +23,9 @@ GLFWwindow* CreateWindow(const char* title);
 // "" when it reported none: why no window could be made.
 std::string GlfwFailureLine();
 
+// Whether the current context is OpenGL ES (WebGL 2 in a web page): its version string says so.
+bool CurrentContextIsEs();
+
 // Compiles and links the shaders of the list into one program, in their OpenGL ES 3.0 form
 // (EsShaderSource) when the current context is OpenGL ES. Returns 0 on any failure.
 GLuint LoadShaders(ShaderEntry* shaders);

@@ -371,13 +371,8 @@ TEST_F(PixelsTest, WithoutAShaderProgramStartUpSaysSoOnce)
 
         // The line comes once, last.
         EXPECT_EQ(default_program, 0u);
-        size_t times = 0;
-        for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1))
-            ++times;
-        EXPECT_EQ(times, 1u) << err;
-        EXPECT_TRUE(err.size() >= line.size() &&
-                    err.compare(err.size() - line.size(), line.size(), line) == 0)
-            << err;
+        ASSERT_GE(err.size(), line.size()) << err;
+        EXPECT_EQ(err.find(line), err.size() - line.size()) << err;
         if (*c.loader_says)
             EXPECT_EQ(err.rfind(c.loader_says, 0), 0u) << err;
         else

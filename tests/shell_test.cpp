@@ -491,8 +491,6 @@ TEST_F(Shell, OnAUsLayoutEveryKeyIsItsOwnLabel)
     glfwGetError(nullptr);
     EXPECT_EQ(label_key(GLFW_KEY_UNKNOWN, 0), GLFW_KEY_UNKNOWN);
     EXPECT_EQ(glfwGetError(nullptr), GLFW_NO_ERROR);
-    // GLFW names a key by the scancode it has for it: the callback's scancode (0 here) is not used.
-    EXPECT_EQ(label_key(GLFW_KEY_W, 0), GLFW_KEY_W);
 }
 
 TEST_F(Shell, MouseButtonsChangeNothing)

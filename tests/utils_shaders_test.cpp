@@ -17,13 +17,6 @@ namespace {
 const char* const kVert = "#version 410 core\nin vec4 vPosition;\nvoid main() { gl_Position = vPosition; }\n";
 const char* const kFrag = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
 
-// Whether the context is OpenGL ES (the program's fallback where the desktop's OpenGL is too old).
-bool context_is_es()
-{
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    return version && std::string(version).rfind("OpenGL ES", 0) == 0;
-}
-
 // Every program and shader object alive in the context, by name. Names are handed out from
 // the bottom, so the first few hundred cover everything a test binary makes.
 struct Objects {
@@ -274,7 +267,7 @@ TEST_F(LoadShadersTest, LinkFailureWritesTheProgramLogAfterTheSweep)
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.frag == nullptr && context_is_es()) {
+        if (c.frag == nullptr && CurrentContextIsEs()) {
             // OpenGL ES refuses a second shader of one stage at attach, before any link.
             printf("%s: left out on OpenGL ES, which attaches one shader of each stage alone\n", c.name);
             continue;

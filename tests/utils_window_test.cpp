@@ -22,6 +22,7 @@
 
 #include "common/utils.h"
 #include "tests/support/emulation.h"
+#include "tests/support/mesa_caps.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
@@ -56,23 +57,8 @@ EnvChanges on_x11(EnvChanges more = {})
     return env;
 }
 
-// What Mesa's driver offers, capped as a board's driver is (null: as it is): desktop OpenGL, its
-// GLSL, OpenGL ES. The shader cache is off, or a compile cached by an uncapped run would pass.
-struct Caps {
-    const char* gl;
-    const char* glsl;
-    const char* gles;
-};
 const Caps kUncapped = {nullptr, nullptr, nullptr};
 const Caps kPiClass = {"3.1", "140", "3.1"}; // Raspberry Pi 4 and 5 (v3d), Mali under Panfrost
-
-EnvChanges mesa(const Caps& caps)
-{
-    return {{"MESA_GL_VERSION_OVERRIDE", caps.gl},
-            {"MESA_GLSL_VERSION_OVERRIDE", caps.glsl},
-            {"MESA_GLES_VERSION_OVERRIDE", caps.gles},
-            {"MESA_SHADER_CACHE_DISABLE", "true"}};
-}
 
 #ifndef _WIN32
 // The standard output of a shell command.

@@ -31,6 +31,7 @@
 #include "tests/e2e/screen.h"
 #include "tests/support/colours.h"
 #include "tests/support/emulation.h"
+#include "tests/support/mesa_caps.h"
 #include "tests/support/process.h"
 #include "tests/support/text.h"
 
@@ -238,10 +239,7 @@ protected:
     {
         if (browser_session())
             GTEST_SKIP() << "a page's WebGL is the browser's, which Mesa's caps do not reach";
-        more_env = {{"MESA_GL_VERSION_OVERRIDE", "2.1"},
-                    {"MESA_GLSL_VERSION_OVERRIDE", "120"},
-                    {"MESA_GLES_VERSION_OVERRIDE", "2.0"},
-                    {"MESA_SHADER_CACHE_DISABLE", "true"}};
+        more_env = mesa({"2.1", "120", "2.0"});
         InSession::SetUp();
     }
 };

@@ -42,11 +42,13 @@ function serve(folder, { prefix = "/", answer = () => null } = {}) {
 }
 
 // A private Xvfb on a free display, which it names on descriptor 3: headless firefox makes no WebGL
-// context without an X display. Resolves to { display, stop }.
+// context without an X display. Resolves to { display, stop }; the server is stopped when this process
+// exits, also on a failure that never closes the browser.
 function privateX() {
   const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"], {
     stdio: ["ignore", "ignore", "pipe", "pipe"],
   });
+  process.on("exit", () => server.kill());
   let log = "";
   server.stderr.on("data", (chunk) => (log += chunk));
   return new Promise((resolve, reject) => {
@@ -56,6 +58,7 @@ function privateX() {
       if (number.includes("\n")) resolve({ display: ":" + number.trim(), stop: () => server.kill() });
     });
     server.on("exit", () => reject(new Error("Xvfb did not start: " + log)));
+    server.on("error", (error) => reject(new Error("Xvfb did not start: " + error.message)));
   });
 }
 
@@ -63,10 +66,9 @@ function which(program) {
   return execFileSync("sh", ["-c", "command -v " + program]).toString().trim();
 }
 
-// Debian's chromium (default) or firefox-esr from PATH (puppeteer-core brings no browser), headless,
-// with more switches for chromium; webgl2 false turns WebGL 2 off in either. The browser's close() also
-// stops firefox's X server.
-async function launch(name = "chromium", extra = [], { webgl2 = true } = {}) {
+// Debian's chromium (default) or firefox-esr from PATH (puppeteer-core brings no browser), headless;
+// webgl2 false turns WebGL 2 off in either. The browser's close() also stops firefox's X server.
+async function launch(name = "chromium", { webgl2 = true } = {}) {
   if (name === "firefox") {
     const x = await privateX();
     const browser = await puppeteer.launch({
@@ -100,7 +102,7 @@ async function launch(name = "chromium", extra = [], { webgl2 = true } = {}) {
     // No sandbox, as under root it would not start (a test browser opening this machine's pages only).
     // WebGL on SwiftShader: a headless run has no GPU.
     // Keys scroll the page at once, not over a few frames, so a scroll shows as soon as it happened.
-    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-smooth-scrolling", ...(webgl2 ? [] : ["--disable-webgl2"]), ...extra],
+    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-smooth-scrolling", ...(webgl2 ? [] : ["--disable-webgl2"])],
   });
 }
 

@@ -5,7 +5,6 @@
 //
 // usage: node driver.js FOLDER [PAGE]   (PAGE: index.html by default)
 // YARDLOOP_WEB_BROWSER: chromium (the default) or firefox.
-// YARDLOOP_WEB_BROWSER_ARGS: more chromium switches, space-separated (--disable-webgl2, say).
 // YARDLOOP_WEB_SCREEN: the browser's window, "WIDTHxHEIGHT[@RATIO][ touch]" (1200x600@1 by default;
 //   "touch": a phone's touch screen, no mouse).
 // YARDLOOP_WEB_FAULT: how the page is opened or served wrong: "file" (from file://), "no-final-slash"
@@ -52,7 +51,7 @@ function faultyAnswer(fault, folder) {
     if (kind === "missing") return { status: 404, body: "" };
     if (kind === "page") return { type: "text/html", body: fs.readFileSync(path.join(folder, "index.html")) };
     if (kind === "cut") return { body: fs.readFileSync(file).subarray(0, fs.statSync(file).size >> 1) };
-    if (kind === "rename") return { body: fs.readFileSync(file, "latin1").split(from).join(to) };
+    if (kind === "rename") return { body: Buffer.from(fs.readFileSync(file, "latin1").split(from).join(to), "latin1") };
     return null;
   };
 }
@@ -66,11 +65,7 @@ async function main() {
   const fault = process.env.YARDLOOP_WEB_FAULT || "";
   const prefix = fault === "no-final-slash" ? "/yardloop/" : "/";
   const server = await serve(folder, { prefix, answer: faultyAnswer(fault, folder) });
-  const browser = await launch(
-    process.env.YARDLOOP_WEB_BROWSER || "chromium",
-    (process.env.YARDLOOP_WEB_BROWSER_ARGS || "").split(" ").filter((a) => a),
-    { webgl2: fault !== "webgl2-off" }
-  );
+  const browser = await launch(process.env.YARDLOOP_WEB_BROWSER || "chromium", { webgl2: fault !== "webgl2-off" });
   const page = await browser.newPage();
   // Less high than the page, so that the page could scroll.
   const screen = viewport(process.env.YARDLOOP_WEB_SCREEN || "1200x600");
@@ -121,6 +116,15 @@ async function main() {
       const r = document.getElementById("canvas").getBoundingClientRect();
       return r.width + "x" + r.height + "+" + (r.left + window.scrollX) + "+" + (r.top + window.scrollY);
     });
+  // Two of the page's frames after an input: the program, whose loop runs on the page's animation
+  // frames, has drawn what the input did by then. At most a second, should the page draw no frames.
+  const framesDrawn = () =>
+    page.evaluate(() =>
+      Promise.race([
+        new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+        new Promise((resolve) => setTimeout(resolve, 1000)),
+      ])
+    );
   const grab = async (file) => (await page.$("#canvas")).screenshot({ path: file });
 
   const status = () => page.$eval("#status", (s) => s.dataset.state + " " + s.textContent);
@@ -165,6 +169,7 @@ async function main() {
         await page.keyboard.press(browserKey(name));
         await sleep(30);
       }
+      await framesDrawn();
       return "";
     },
     // A key held down: its press, repeats more key-downs while down, then its release.
@@ -175,6 +180,7 @@ async function main() {
         await sleep(30);
       }
       await page.keyboard.up(key);
+      await framesDrawn();
       return "";
     },
     // Taps on the keys' buttons (or on "canvas"), with a finger on a touch screen, else with the mouse;
@@ -187,6 +193,7 @@ async function main() {
         else await page.mouse.click(at.x, at.y);
         await sleep(30);
       }
+      await framesDrawn();
       return await keysCounted();
     },
     // A key's button held for the given milliseconds; with a distance, the finger (or mouse) then moves
@@ -214,6 +221,7 @@ async function main() {
       if (screen.hasTouch) await page.touchscreen.touchEnd();
       else await page.mouse.up();
       await sleep(100);
+      await framesDrawn();
       const [y, selected] = after.split(" ").map(Number);
       return counted + " " + (y - scrolled) + " " + selected;
     },
